@@ -1,0 +1,115 @@
+# The plug-in: a JUCE-free DSP library, the shared code library (processor, editor
+# framework, product editor, JUCE modules) and the format wrappers around it.
+
+set(TESS_COMPANY "Tessavane")
+set(TESS_LV2_URI "https://tessavane.com/plugins/tess-modulation")
+
+# --- DSP core: plain C++, no JUCE, testable on its own --------------------------------
+file(GLOB TESS_DSP_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/source/dsp/*.cpp")
+add_library(tess_dsp STATIC ${TESS_DSP_SOURCES})
+target_include_directories(tess_dsp PUBLIC "${PROJECT_SOURCE_DIR}/source")
+target_compile_features(tess_dsp PUBLIC cxx_std_17)
+tess_warnings(${TESS_DSP_SOURCES})
+
+# --- Resources -------------------------------------------------------------------------
+juce_add_binary_data(TessModulationData
+    HEADER_NAME BinaryData.h
+    NAMESPACE BinaryData
+    SOURCES "${PROJECT_SOURCE_DIR}/resources/logo.png")
+
+# --- The plug-in ------------------------------------------------------------------------
+if(APPLE)
+    set(TESS_FORMATS AU VST3 Standalone)
+else()
+    set(TESS_FORMATS VST3 LV2 Standalone)
+endif()
+
+# These identifiers are stored by hosts in projects: never change them once released.
+juce_add_plugin(TessModulation
+    PRODUCT_NAME "Tess Modulation"
+    COMPANY_NAME "${TESS_COMPANY}"
+    COMPANY_WEBSITE "https://tessavane.com"
+    BUNDLE_ID "com.tessavane.tessmodulation"
+    PLUGIN_MANUFACTURER_CODE Tssv
+    PLUGIN_CODE TsMd
+    DESCRIPTION "Stereo modulation effect: chorus, flanger, phaser, tremolo, auto-pan, vibrato"
+    FORMATS ${TESS_FORMATS}
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    AU_MAIN_TYPE kAudioUnitType_Effect
+    AU_EXPORT_PREFIX Tess_ModulationAU
+    VST3_CATEGORIES Fx Modulation
+    LV2URI "${TESS_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB TESS_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/source/*.cpp"
+    "${PROJECT_SOURCE_DIR}/tess/*.cpp")
+target_sources(TessModulation PRIVATE ${TESS_PLUGIN_SOURCES})
+tess_warnings(${TESS_PLUGIN_SOURCES})
+
+target_include_directories(TessModulation PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/source")
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TESS_FLAC IMPORTED_TARGET flac)
+
+target_compile_definitions(TessModulation
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_MP3AUDIOFORMAT=0
+        JUCE_USE_FLAC=$<BOOL:${TESS_FLAC_FOUND}>
+        # The tests host the built VST3 and LV2 through JUCE; the hosting code is
+        # compiled into the shared code so that JUCE is compiled once per build.
+        JUCE_PLUGINHOST_VST3=$<BOOL:${TESS_BUILD_TESTS}>
+        JUCE_PLUGINHOST_LV2=$<BOOL:${TESS_BUILD_TESTS}>
+        # Debian's JUCE defines a fallback LV2 URI before the generated one is seen.
+        JucePlugin_LV2URI="${TESS_LV2_URI}")
+
+target_link_libraries(TessModulation
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_gui_extra
+    PUBLIC
+        tess_dsp
+        TessModulationData
+        juce::juce_recommended_config_flags)
+
+if(TESS_FLAC_FOUND)
+    target_link_libraries(TessModulation PUBLIC PkgConfig::TESS_FLAC)
+endif()
+
+# Lets a test, tool or benchmark use the shared code library without compiling the
+# JUCE modules again: it sees the same headers and settings as the library and links
+# the library's objects.
+function(tess_use_shared_code target)
+    target_link_libraries(${target} PRIVATE TessModulation)
+    target_include_directories(${target} PRIVATE
+        "${JUCE_MODULES_DIR}"
+        $<TARGET_PROPERTY:TessModulation,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:TessModulation,COMPILE_DEFINITIONS>)
+endfunction()
+
+# --- Installation into the user's plug-in folders ------------------------------------
+# Where the format targets put their bundles.
+set(TESS_ARTEFACTS_DIR "$<TARGET_FILE_DIR:TessModulation>")
+set(TESS_VST3_BUNDLE "${TESS_ARTEFACTS_DIR}/VST3/Tess Modulation.vst3")
+set(TESS_LV2_BUNDLE "${TESS_ARTEFACTS_DIR}/LV2/Tess Modulation.lv2")
+if(NOT APPLE)
+    add_custom_target(install-plugins
+        COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.vst3" "$ENV{HOME}/.lv2"
+        COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.vst3/Tess Modulation.vst3" "$ENV{HOME}/.lv2/Tess Modulation.lv2"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_VST3_BUNDLE}" "$ENV{HOME}/.vst3/Tess Modulation.vst3"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_LV2_BUNDLE}" "$ENV{HOME}/.lv2/Tess Modulation.lv2"
+        DEPENDS TessModulation_VST3 TessModulation_LV2
+        COMMENT "Installing the plug-ins into ~/.vst3 and ~/.lv2"
+        VERBATIM)
+endif()

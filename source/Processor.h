@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Parameters.h"
+#include "dsp/Engine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The plug-in's audio processor: parameters, state, buses, and the modulation engine.
+class ModulationProcessor : public juce::AudioProcessor
+{
+public:
+    ModulationProcessor();
+    ~ModulationProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout();
+
+    // Beats per LFO cycle for a `note` index; indices outside 0..12 are clamped.
+    static double noteBeats (int index);
+
+    // The LFO rate in hertz that the engine runs at for the current parameters and the
+    // last host tempo.
+    double lfoRateHz() const;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Published by the audio thread after each block, read by the editor.
+    std::atomic<float> lfoPhaseLeft { 0.0f };
+    std::atomic<float> lfoPhaseRight { 0.0f };
+    std::atomic<float> outputLevelDb { -100.0f };
+    std::atomic<float> hostBpm { 120.0f };
+
+    // The current raw value of a parameter (lock-free).
+    float rawValue (params::Index index) const { return raw[static_cast<size_t> (index)]->load (std::memory_order_relaxed); }
+
+private:
+    tessdsp::RawParameters readParameters() const;
+
+    std::array<std::atomic<float>*, params::count> raw {};
+    tessdsp::ModulationEngine engine;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationProcessor)
+};

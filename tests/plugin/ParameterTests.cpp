@@ -1,0 +1,101 @@
+#include "Processor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::String text (std::string_view s) { return juce::String (s.data(), s.size()); }
+} // namespace
+
+TEST (Parameters, HostSeesTheTableInOrder)
+{
+    ModulationProcessor processor;
+    const auto& list = processor.getParameters();
+    ASSERT_EQ (list.size(), 12);
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        const auto& info = params::kTable[static_cast<size_t> (i)];
+        SCOPED_TRACE (text (info.id).toStdString());
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
+        ASSERT_NE (parameter, nullptr);
+
+        EXPECT_EQ (parameter->getParameterID(), text (info.id));
+        EXPECT_EQ (parameter->getVersionHint(), 1);
+        EXPECT_EQ (parameter->getName (64), text (info.name));
+        EXPECT_EQ (parameter->getLabel(), text (info.label));
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), info.defaultValue);
+
+        const auto& range = parameter->getNormalisableRange();
+        EXPECT_EQ (range.start, info.minimum);
+        EXPECT_EQ (range.end, info.maximum);
+        EXPECT_EQ (range.interval, info.step);
+        EXPECT_FALSE (range.symmetricSkew);
+
+        if (info.isChoice())
+        {
+            auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter);
+            ASSERT_NE (choice, nullptr);
+            ASSERT_EQ (choice->choices.size(), info.numChoices);
+            for (int c = 0; c < info.numChoices; ++c)
+                EXPECT_EQ (choice->choices[c], text (info.choices[static_cast<size_t> (c)]));
+        }
+        else
+        {
+            EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (parameter), nullptr);
+            EXPECT_EQ (range.skew, info.skew);
+        }
+    }
+}
+
+TEST (Parameters, FreshPluginShowsTheDefaults)
+{
+    ModulationProcessor processor;
+    const std::pair<const char*, const char*> expected[] {
+        { "bypass", "Active" }, { "mode", "Chorus" }, { "rate", "0.80" },  { "sync", "Free" },
+        { "note", "1/4" },      { "depth", "50" },    { "feedback", "0" }, { "wave", "Sine" },
+        { "stereo", "50" },     { "tone", "0" },      { "mix", "50" },     { "out", "0.0" },
+    };
+    for (const auto& [id, shown] : expected)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (shown)) << id;
+    }
+}
+
+TEST (Parameters, RateSkewAndTextConversions)
+{
+    ModulationProcessor processor;
+    auto* rate = processor.apvts.getParameter ("rate");
+    EXPECT_FLOAT_EQ (rate->convertFrom0to1 (0.5f), 1.0f);
+    EXPECT_FLOAT_EQ (rate->convertFrom0to1 (0.0f), 0.02f);
+    EXPECT_FLOAT_EQ (rate->convertFrom0to1 (1.0f), 12.0f);
+
+    struct Case
+    {
+        const char* id;
+        const char* typed;
+        float value;
+    };
+    const Case cases[] {
+        { "rate", "3.456", 3.46f }, { "out", "-30", -24.0f },  { "out", "20", 12.0f },
+        { "depth", "33.4", 33.0f }, { "sync", "Sync", 1.0f },  { "note", "1/8T", 10.0f },
+        { "mode", "Auto-Pan", 4.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto* parameter = processor.apvts.getParameter (c.id);
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (c.typed)), c.value, 1.0e-5f)
+            << c.id << " <- " << c.typed;
+    }
+}
+
+TEST (Parameters, NoteBeatsClampsTheIndex)
+{
+    EXPECT_EQ (ModulationProcessor::noteBeats (-1), 16.0);
+    EXPECT_EQ (ModulationProcessor::noteBeats (0), 16.0);
+    EXPECT_EQ (ModulationProcessor::noteBeats (7), 2.0 / 3.0);
+    EXPECT_EQ (ModulationProcessor::noteBeats (12), 0.125);
+    EXPECT_EQ (ModulationProcessor::noteBeats (20), 0.125);
+}

@@ -1,0 +1,117 @@
+#include "PluginHelpers.h"
+
+#include <gtest/gtest.h>
+
+TEST (State, BlockLayout)
+{
+    ModulationProcessor processor;
+    const auto block = stateOf (processor);
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+    const auto size = block.getSize();
+
+    ASSERT_GT (size, 9u);
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes), 4), "VC2!");
+    const unsigned length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (static_cast<unsigned> (bytes[7]) << 24);
+    EXPECT_EQ (length, size - 9);
+    EXPECT_EQ (bytes[size - 1], 0);
+
+    const std::string xml (reinterpret_cast<const char*> (bytes + 8), length);
+    EXPECT_EQ (xml.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <TessModulation>", 0), 0u) << xml;
+    EXPECT_EQ (xml.find ('\n'), std::string::npos);
+    EXPECT_NE (xml.find ("<PARAM id=\"depth\" value=\"50.0\"/>"), std::string::npos) << xml;
+    EXPECT_NE (xml.find ("<PARAM id=\"note\" value=\"6.0\"/>"), std::string::npos) << xml;
+}
+
+TEST (State, RoundTripsIntoAnotherInstance)
+{
+    ModulationProcessor source;
+    setParameter (source, "mode", 2.0f);
+    setParameter (source, "rate", 3.46f);
+    setParameter (source, "sync", 1.0f);
+    setParameter (source, "note", 10.0f);
+    setParameter (source, "feedback", -37.0f);
+    setParameter (source, "out", -6.3f);
+    setParameter (source, "bypass", 1.0f);
+
+    ModulationProcessor target;
+    const auto block = stateOf (source);
+    target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (snapshot (target), snapshot (source));
+
+    // And the restored instance saves the same block again.
+    EXPECT_EQ (stateOf (target), block);
+}
+
+TEST (State, RootTagIsMatchedWithoutRegardToCase)
+{
+    ModulationProcessor processor;
+    const auto block = blockWithText (R"(<?xml version="1.0" encoding="UTF-8"?> <tessMODULATION><PARAM id="depth" value="12.0"/></tessMODULATION>)");
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (processor.rawValue (params::depth), 12.0f);
+}
+
+TEST (State, PartialBlockChangesOnlyWhatItHolds)
+{
+    ModulationProcessor processor;
+    setParameter (processor, "mix", 80.0f);
+    auto expected = snapshot (processor);
+
+    const auto block = blockWithText (R"(<TessModulation><PARAM id="depth" value="10.0"/><PARAM id="mode" value="4"/><PARAM id="unknown" value="3"/></TessModulation>)");
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    expected[params::depth] = 10.0f;
+    expected[params::mode] = 4.0f;
+    EXPECT_EQ (snapshot (processor), expected);
+
+    // An element without a value gives its parameter the default.
+    const auto reset = blockWithText (R"(<TessModulation><PARAM id="mix"/></TessModulation>)");
+    processor.setStateInformation (reset.getData(), static_cast<int> (reset.getSize()));
+    EXPECT_EQ (processor.rawValue (params::mix), 50.0f);
+}
+
+TEST (State, RejectedBlocksChangeNothing)
+{
+    const std::string valid = R"(<TessModulation><PARAM id="depth" value="10.0"/></TessModulation>)";
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    };
+    std::vector<Case> cases;
+    cases.push_back ({ "empty", {} });
+    cases.push_back ({ "eight bytes", juce::MemoryBlock (blockWithText ("").getData(), 8) });
+    {
+        auto block = blockWithText (valid);
+        static_cast<char*> (block.getData())[0] = 'X';
+        cases.push_back ({ "wrong magic", block });
+    }
+    cases.push_back ({ "length 0", blockWithText (valid, 0) });
+    {
+        auto block = blockWithText (valid);
+        auto* bytes = static_cast<unsigned char*> (block.getData());
+        bytes[4] = bytes[5] = bytes[6] = 0;
+        bytes[7] = 0x80; // 2^31: read back as a negative length
+        cases.push_back ({ "length of 2^31 exactly", block });
+        bytes[4] = bytes[5] = bytes[6] = bytes[7] = 0xff;
+        cases.push_back ({ "length 2^32 - 1", block });
+    }
+    cases.push_back ({ "bad XML", blockWithText ("<TessModulation><PARAM id=\"depth\" value=\"10\"") });
+    cases.push_back ({ "not XML", blockWithText ("depth=10") });
+    cases.push_back ({ "other root tag", blockWithText (R"(<OtherPlugin><PARAM id="depth" value="10.0"/></OtherPlugin>)") });
+    cases.push_back ({ "empty text", blockWithText ("") });
+
+    for (const auto& c : cases)
+    {
+        ModulationProcessor processor;
+        setParameter (processor, "rate", 5.0f);
+        const auto before = snapshot (processor);
+        processor.setStateInformation (c.block.getData(), static_cast<int> (c.block.getSize()));
+        EXPECT_EQ (snapshot (processor), before) << c.what;
+    }
+
+    // A length larger than the block is cut to what is there and still read.
+    ModulationProcessor processor;
+    const auto block = blockWithText (valid, 1 << 20);
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (processor.rawValue (params::depth), 10.0f);
+}
