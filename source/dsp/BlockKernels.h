@@ -25,11 +25,11 @@ struct BlockKernels
     void (*waves) (int wave, const float* phase, float* out, int n, float tanh6);
 
     // The delay kernels write the delay line and return the wet signal for n samples
-    // starting at the slot writeIndex.
+    // starting at the slot writeIndex. noFeedback says that every feedback value is 0.
     void (*chorus) (DelayChannel& channel, int writeIndex, const float* dry, const float* const* voiceWaves,
-                    const float* depth, const float* feedback, float samplesPerMs, float* wet, int n);
+                    const float* depth, const float* feedback, bool noFeedback, float samplesPerMs, float* wet, int n);
     void (*flanger) (DelayChannel& channel, int writeIndex, const float* dry, const float* lfo, const float* depth,
-                     const float* feedback, float samplesPerMs, float* wet, int n);
+                     const float* feedback, bool noFeedback, float samplesPerMs, float* wet, int n);
     void (*vibrato) (DelayChannel& channel, int writeIndex, const float* dry, const float* lfo, const float* depth,
                      float twoPiRate, float sampleRate, float samplesPerMs, float* wet, int n);
 

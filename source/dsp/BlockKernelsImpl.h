@@ -227,17 +227,30 @@ TT inline V catmullRomV (V ym1, V y0, V y1, V y2, V t)
     return S::add (S::mul (S::add (S::mul (S::add (S::mul (c3, t), c2), t), c1), t), y0);
 }
 
-// Reads L consecutive samples, lane j `delay[j]` behind slot writeIndex + j.
-TT inline V readDelayV (const float* line, int writeIndex, V delay)
+// Reads, for every lane, `delay` samples behind that lane's slot.
+TT inline V readDelayV (const float* line, I slots, V delay)
 {
     const V clamped = S::min (S::max (delay, S::set1 (kMinDelay)), S::set1 (kMaxDelay));
-    const I slots = S::iand (S::iadd (S::iset1 (writeIndex), S::ramp()), S::iset1 (kDelayMask));
     const V position = S::sub (S::toFloat (slots), clamped);
     const V base = S::floor (position);
+    const I first = S::iand (S::isub (S::roundToInt (base), S::iset1 (1)), S::iset1 (kDelayMask));
     V ym1, y0, y1, y2;
-    S::taps (line, S::roundToInt (base), kDelayMask, ym1, y0, y1, y2);
+    S::taps (line, first, ym1, y0, y1, y2);
     return catmullRomV (ym1, y0, y1, y2, S::sub (position, base));
 }
+
+// The slot of every lane of a vector of samples, advanced a vector at a time.
+struct Slots
+{
+    TT explicit Slots (int writeIndex) : scalar (writeIndex & kDelayMask), lanes (S::iand (S::iadd (S::iset1 (writeIndex), S::ramp()), S::iset1 (kDelayMask))) {}
+    TT void advance()
+    {
+        scalar = (scalar + L) & kDelayMask;
+        lanes = S::iand (S::iadd (lanes, S::iset1 (L)), S::iset1 (kDelayMask));
+    }
+    int scalar;
+    I lanes;
+};
 
 // The delay kernels read L samples before writing them. That equals the sample-by-sample
 // order (write, then read) whenever no read reaches a slot written within the same
@@ -245,95 +258,116 @@ TT inline V readDelayV (const float* line, int writeIndex, V delay)
 // unusually low sample rates) take the sample-by-sample path.
 inline bool vectorReadsAreSafe (float minimumDelay) { return minimumDelay >= static_cast<float> (L + 2); }
 
-TT void flanger (DelayChannel& channel, int writeIndex, const float* dry, const float* lfo, const float* depth,
-                 const float* feedback, float samplesPerMs, float* wet, int n)
+// Writes a vector of samples into the line: the dry input plus the previous wet sample
+// times the feedback gain, as the sample-by-sample kernel does. Without feedback the sum
+// is the dry input itself, so it is stored directly.
+TT inline void writeWithFeedback (float* line, int slot, const float* dry, const float* feedback, bool noFeedback,
+                                  float gainScale, float& memory, V wet)
 {
+    if (noFeedback)
+    {
+        writeVector (line, slot, S::load (dry));
+        return;
+    }
+    const V gain = S::mul (S::set1 (gainScale), S::load (feedback));
+    writeVector (line, slot, S::add (S::load (dry), S::mul (S::shiftIn (memory, wet), gain)));
+    memory = S::lastLane (wet);
+}
+
+TT void flanger (DelayChannel& channel, int writeIndex, const float* dry, const float* lfo, const float* depth,
+                 const float* feedback, bool noFeedback, float samplesPerMs, float* wet, int n)
+{
+    float* const line = channel.line;
+    float memory = channel.feedbackMemory;
     int i = 0;
     if (vectorReadsAreSafe (0.25f * samplesPerMs))
     {
-        for (; i + L <= n; i += L)
+        Slots slots (writeIndex);
+        for (; i + L <= n; i += L, slots.advance())
         {
-            const int slot = (writeIndex + i) & kDelayMask;
             const V q = S::load (lfo + i);
             const V delayMs = S::add (S::mul (S::mul (S::add (q, S::set1 (1.0f)), S::set1 (3.75f)), S::load (depth + i)), S::set1 (0.25f));
-            const V w = readDelayV (channel.line, slot, S::mul (delayMs, S::set1 (samplesPerMs)));
-            const V gain = S::mul (S::set1 (kFlangerFeedback), S::load (feedback + i));
-            writeVector (channel.line, slot, S::add (S::load (dry + i), S::mul (S::shiftIn (channel.feedbackMemory, w), gain)));
-            channel.feedbackMemory = S::lastLane (w);
+            const V w = readDelayV (line, slots.lanes, S::mul (delayMs, S::set1 (samplesPerMs)));
+            writeWithFeedback (line, slots.scalar, dry + i, feedback + i, noFeedback, kFlangerFeedback, memory, w);
             S::store (wet + i, w);
         }
+        if (i > 0)
+            memory = wet[i - 1];
     }
     for (; i < n; ++i)
     {
         const int slot = (writeIndex + i) & kDelayMask;
-        writeSample (channel.line, slot, dry[i] + channel.feedbackMemory * (kFlangerFeedback * feedback[i]));
-        const float w = readDelay (channel.line, slot, flangerDelay (lfo[i], depth[i], samplesPerMs));
-        channel.feedbackMemory = w;
-        wet[i] = w;
+        writeSample (line, slot, dry[i] + memory * (kFlangerFeedback * feedback[i]));
+        memory = readDelay (line, slot, flangerDelay (lfo[i], depth[i], samplesPerMs));
+        wet[i] = memory;
     }
+    channel.feedbackMemory = memory;
 }
 
 TT void chorus (DelayChannel& channel, int writeIndex, const float* dry, const float* const* voiceWaves,
-                const float* depth, const float* feedback, float samplesPerMs, float* wet, int n)
+                const float* depth, const float* feedback, bool noFeedback, float samplesPerMs, float* wet, int n)
 {
+    float* const line = channel.line;
+    float memory = channel.feedbackMemory;
     int i = 0;
     if (vectorReadsAreSafe (kChorusBaseMs[0] * samplesPerMs))
     {
-        for (; i + L <= n; i += L)
+        Slots slots (writeIndex);
+        for (; i + L <= n; i += L, slots.advance())
         {
-            const int slot = (writeIndex + i) & kDelayMask;
             const V d = S::load (depth + i);
             V sum = S::zero();
             for (int voice = 0; voice < 3; ++voice)
             {
                 const V v = S::load (voiceWaves[voice] + i);
                 const V delayMs = S::add (S::mul (S::mul (S::add (v, S::set1 (1.0f)), S::set1 (3.5f)), d), S::set1 (kChorusBaseMs[voice]));
-                sum = S::add (sum, readDelayV (channel.line, slot, S::mul (delayMs, S::set1 (samplesPerMs))));
+                sum = S::add (sum, readDelayV (line, slots.lanes, S::mul (delayMs, S::set1 (samplesPerMs))));
             }
             const V w = S::mul (sum, S::set1 (kChorusVoiceGain));
-            const V gain = S::mul (S::set1 (kChorusFeedback), S::load (feedback + i));
-            writeVector (channel.line, slot, S::add (S::load (dry + i), S::mul (S::shiftIn (channel.feedbackMemory, w), gain)));
-            channel.feedbackMemory = S::lastLane (w);
+            writeWithFeedback (line, slots.scalar, dry + i, feedback + i, noFeedback, kChorusFeedback, memory, w);
             S::store (wet + i, w);
         }
+        if (i > 0)
+            memory = wet[i - 1];
     }
     for (; i < n; ++i)
     {
         const int slot = (writeIndex + i) & kDelayMask;
-        writeSample (channel.line, slot, dry[i] + channel.feedbackMemory * (kChorusFeedback * feedback[i]));
+        writeSample (line, slot, dry[i] + memory * (kChorusFeedback * feedback[i]));
         float sum = 0.0f;
         for (int voice = 0; voice < 3; ++voice)
-            sum += readDelay (channel.line, slot, chorusDelay (voiceWaves[voice][i], depth[i], voice, samplesPerMs));
-        const float w = sum * kChorusVoiceGain;
-        channel.feedbackMemory = w;
-        wet[i] = w;
+            sum += readDelay (line, slot, chorusDelay (voiceWaves[voice][i], depth[i], voice, samplesPerMs));
+        memory = sum * kChorusVoiceGain;
+        wet[i] = memory;
     }
+    channel.feedbackMemory = memory;
 }
 
 TT void vibrato (DelayChannel& channel, int writeIndex, const float* dry, const float* lfo, const float* depth,
                  float twoPiRate, float sampleRate, float samplesPerMs, float* wet, int n)
 {
+    float* const line = channel.line;
     int i = 0;
     if (vectorReadsAreSafe (samplesPerMs))
     {
-        for (; i + L <= n; i += L)
+        Slots slots (writeIndex);
+        for (; i + L <= n; i += L, slots.advance())
         {
-            const int slot = (writeIndex + i) & kDelayMask;
             V amplitude = S::div (S::mul (S::set1 (0.0285f), S::load (depth + i)), S::set1 (twoPiRate));
             amplitude = S::mul (S::mul (amplitude, S::set1 (sampleRate)), S::set1 (0.5f));
             amplitude = S::min (amplitude, S::set1 (12.0f * samplesPerMs));
             const V delay = S::add (S::mul (S::add (S::load (lfo + i), S::set1 (1.0f)), amplitude), S::set1 (samplesPerMs));
-            const V w = readDelayV (channel.line, slot, delay);
-            writeVector (channel.line, slot, S::load (dry + i));
+            const V w = readDelayV (line, slots.lanes, delay);
+            writeVector (line, slots.scalar, S::load (dry + i));
             S::store (wet + i, w);
         }
     }
     for (; i < n; ++i)
     {
         const int slot = (writeIndex + i) & kDelayMask;
-        writeSample (channel.line, slot, dry[i]);
+        writeSample (line, slot, dry[i]);
         const float amplitude = vibratoAmplitude (depth[i], twoPiRate, sampleRate, samplesPerMs);
-        wet[i] = readDelay (channel.line, slot, vibratoDelay (lfo[i], amplitude, samplesPerMs));
+        wet[i] = readDelay (line, slot, vibratoDelay (lfo[i], amplitude, samplesPerMs));
     }
 }
 
@@ -349,16 +383,28 @@ TT void wrapPhases (const float* in, float offset, float* out, int n)
 
 TT void waves (int wave, const float* phase, float* out, int n, float tanh6)
 {
-    if (wave == square)
+    // One loop per shape, so that each loop keeps its constants in registers.
+    switch (wave)
     {
-        for (int i = 0; i < n; i += L)
-            S::store (out + i, sinTwoPi (S::load (phase + i)));
-        for (int i = 0; i < n; ++i)
-            out[i] = tanhFloat (6.0f * out[i]) / tanh6;
-        return;
+        case triangle:
+            for (int i = 0; i < n; i += L)
+                S::store (out + i, waveOf (triangle, S::load (phase + i)));
+            return;
+        case ramp:
+            for (int i = 0; i < n; i += L)
+                S::store (out + i, waveOf (ramp, S::load (phase + i)));
+            return;
+        case square:
+            for (int i = 0; i < n; i += L)
+                S::store (out + i, sinTwoPi (S::load (phase + i)));
+            for (int i = 0; i < n; ++i)
+                out[i] = tanhFloat (6.0f * out[i]) / tanh6;
+            return;
+        default:
+            for (int i = 0; i < n; i += L)
+                S::store (out + i, sinTwoPi (S::load (phase + i)));
+            return;
     }
-    for (int i = 0; i < n; i += L)
-        S::store (out + i, waveOf (wave, S::load (phase + i)));
 }
 
 TT void phaserCoefficients (const float* lfo, const float* depth, float sampleRate, float* coefficients, int n)

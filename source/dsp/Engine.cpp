@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace tessdsp
 {
@@ -39,6 +40,36 @@ void toneFilter (float* wet, int n, float& memory, float tone, float coefficient
         }
     }
     memory = z;
+}
+
+// Writes the LFO phase of n samples (as float) and returns the phase after them. The
+// phase is accumulated in double precision so that it never drifts; the serial sum is
+// kept exactly, four samples at a time where no wrap can fall among them.
+double lfoPhases (double phase, double increment, float* out, int n)
+{
+    const bool small = increment >= 0.0 && increment < 0.25;
+    int i = 0;
+    while (i < n)
+    {
+        if (small && i + 4 <= n)
+        {
+            const double p1 = phase + increment, p2 = p1 + increment, p3 = p2 + increment, p4 = p3 + increment;
+            if (p4 < 1.0)
+            {
+                const __m128 low = _mm_cvtpd_ps (_mm_setr_pd (phase, p1));
+                const __m128 high = _mm_cvtpd_ps (_mm_setr_pd (p2, p3));
+                _mm_storeu_ps (out + i, _mm_movelh_ps (low, high));
+                phase = p4;
+                i += 4;
+                continue;
+            }
+        }
+        out[i++] = static_cast<float> (phase);
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= 1.0;
+    }
+    return phase;
 }
 
 float absolutePeak (const float* samples, int n, float peak)
@@ -114,19 +145,32 @@ void ModulationEngine::process (float* left, float* right, int numSamples, const
 
     block.sampleRate = static_cast<float> (storedSampleRate);
     block.samplesPerMs = block.sampleRate * 0.001f;
-    block.tanh6 = tanhOfSix();
+    block.tanh6 = tanh6;
     // The vibrato's sweep follows the LFO rate; the rate's parameters are read once per
     // block like all others.
     block.twoPiVibratoRate = kTwoPi * std::max (static_cast<float> (rateHz), 0.05f);
 
+    // The tone coefficient and the output gain are recomputed only when their inputs
+    // change; the values are the same either way.
     block.tone = raw[params::tone] * 0.01f;
-    const float toneExponent = block.tone < 0.0f ? -kTwoPi * (1500.0f + 18000.0f * (block.tone + 1.0f)) : -50265.484f;
-    block.toneCoefficient = 1.0f - std::exp (toneExponent / block.sampleRate);
+    if (block.tone != cachedTone || block.sampleRate != cachedToneSampleRate)
+    {
+        const float toneExponent = block.tone < 0.0f ? -kTwoPi * (1500.0f + 18000.0f * (block.tone + 1.0f)) : -50265.484f;
+        cachedToneCoefficient = 1.0f - std::exp (toneExponent / block.sampleRate);
+        cachedTone = block.tone;
+        cachedToneSampleRate = block.sampleRate;
+    }
+    block.toneCoefficient = cachedToneCoefficient;
     block.trebleGain = 1.2f * block.tone;
 
     block.bypassed = raw[params::bypass] > 0.5f;
     const float outDb = raw[params::out];
-    block.outputGain = outDb > -100.0f ? std::pow (10.0f, outDb * 0.05f) : 0.0f;
+    if (outDb != cachedOutDb)
+    {
+        cachedOutputGain = outDb > -100.0f ? std::pow (10.0f, outDb * 0.05f) : 0.0f;
+        cachedOutDb = outDb;
+    }
+    block.outputGain = cachedOutputGain;
 
     depthRamp.setTarget (raw[params::depth] * 0.01f);
     mixRamp.setTarget (raw[params::mix] * 0.01f);
@@ -151,18 +195,11 @@ float ModulationEngine::processChunk (float* left, float* right, int n, const Bl
     const int padded = paddedLength (n);
     auto& s = scratch;
 
-    depthRamp.fill (s.depth, n);
-    mixRamp.fill (s.mix, n);
-    feedbackRamp.fill (s.feedback, n);
+    fillRamp (depthRamp, s.depth, filledDepth, n);
+    fillRamp (mixRamp, s.mix, filledMix, n);
+    fillRamp (feedbackRamp, s.feedback, filledFeedback, n);
 
-    // The LFO phase is accumulated in double precision so that it never drifts.
-    for (int i = 0; i < n; ++i)
-    {
-        s.phase[i] = static_cast<float> (phase);
-        phase += block.phaseIncrement;
-        if (phase >= 1.0)
-            phase -= 1.0;
-    }
+    phase = lfoPhases (phase, block.phaseIncrement, s.phase, n);
 
     runKernel (left, right, n, padded, block);
 
@@ -179,6 +216,17 @@ float ModulationEngine::processChunk (float* left, float* right, int n, const Bl
 
     writeIndex = (writeIndex + n) & kDelayMask;
     return peak;
+}
+
+void ModulationEngine::fillRamp (LinearRamp& ramp, float* out, FilledRamp& filled, int n)
+{
+    // A ramp that stands still fills its array once; later chunks find it filled.
+    const bool still = ! ramp.isRamping();
+    if (still && filled.value == ramp.targetValue() && filled.length >= n)
+        return;
+    ramp.fill (out, n);
+    filled.value = ramp.targetValue();
+    filled.length = still ? n : 0;
 }
 
 void ModulationEngine::runKernel (float* left, float* right, int n, int padded, const BlockSettings& block)
@@ -215,7 +263,7 @@ void ModulationEngine::runKernel (float* left, float* right, int n, int padded, 
                     voices[voice] = s.voiceWave[c][voice];
                 }
                 DelayChannel channel { delayLines[c], delayFeedback[c] };
-                k.chorus (channel, writeIndex, dry[c], voices, s.depth, s.feedback, block.samplesPerMs, s.wet[c], n);
+                k.chorus (channel, writeIndex, dry[c], voices, s.depth, s.feedback, noFeedback (n), block.samplesPerMs, s.wet[c], n);
                 delayFeedback[c] = channel.feedbackMemory;
             }
             break;
@@ -224,7 +272,7 @@ void ModulationEngine::runKernel (float* left, float* right, int n, int padded, 
             for (int c = 0; c < 2; ++c)
             {
                 DelayChannel channel { delayLines[c], delayFeedback[c] };
-                k.flanger (channel, writeIndex, dry[c], s.lfo[c], s.depth, s.feedback, block.samplesPerMs, s.wet[c], n);
+                k.flanger (channel, writeIndex, dry[c], s.lfo[c], s.depth, s.feedback, noFeedback (n), block.samplesPerMs, s.wet[c], n);
                 delayFeedback[c] = channel.feedbackMemory;
             }
             break;
@@ -259,6 +307,11 @@ void ModulationEngine::runKernel (float* left, float* right, int n, int padded, 
             }
             break;
     }
+}
+
+bool ModulationEngine::noFeedback (int n) const
+{
+    return filledFeedback.length >= n && filledFeedback.value == 0.0f;
 }
 
 void ModulationEngine::writeDry (const float* left, const float* right, int n)

@@ -3,8 +3,10 @@
 #include "../Parameters.h"
 #include "BlockKernels.h"
 #include "Ramp.h"
+#include "Waves.h"
 
 #include <array>
+#include <limits>
 
 namespace tessdsp
 {
@@ -89,7 +91,16 @@ private:
         float wetCompensation;
     };
 
+    // The value a ramp's array holds throughout, when it stood still for `length` samples.
+    struct FilledRamp
+    {
+        float value = 0.0f;
+        int length = 0;
+    };
+
     float processChunk (float* left, float* right, int n, const BlockSettings& block, float peak);
+    static void fillRamp (LinearRamp& ramp, float* out, FilledRamp& filled, int n);
+    bool noFeedback (int n) const;
     void runKernel (float* left, float* right, int n, int padded, const BlockSettings& block);
     void writeDry (const float* left, const float* right, int n);
     void clearKernelMemories();
@@ -128,5 +139,11 @@ private:
         float wet[2][kChunk];
     };
     Scratch scratch {};
+    FilledRamp filledDepth, filledMix, filledFeedback;
+
+    // Per-block values that only change with their parameters.
+    const float tanh6 = tanhOfSix();
+    float cachedTone = std::numeric_limits<float>::quiet_NaN(), cachedToneSampleRate = 0.0f, cachedToneCoefficient = 0.0f;
+    float cachedOutDb = std::numeric_limits<float>::quiet_NaN(), cachedOutputGain = 1.0f;
 };
 } // namespace tessdsp

@@ -54,6 +54,7 @@ struct Sse2
     TESS_INLINE static inline V toFloat (I a) { return _mm_cvtepi32_ps (a); }
     TESS_INLINE static inline I iset1 (int x) { return _mm_set1_epi32 (x); }
     TESS_INLINE static inline I iadd (I a, I b) { return _mm_add_epi32 (a, b); }
+    TESS_INLINE static inline I isub (I a, I b) { return _mm_sub_epi32 (a, b); }
     TESS_INLINE static inline I iand (I a, I b) { return _mm_and_si128 (a, b); }
     TESS_INLINE static inline I ramp() { return _mm_setr_epi32 (0, 1, 2, 3); }
     TESS_INLINE static inline V asFloat (I a) { return _mm_castsi128_ps (a); }
@@ -67,13 +68,13 @@ struct Sse2
         return _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, a), _mm_set1_ps (1.0f)));
     }
 
-    // The four interpolation taps (at index - 1 .. index + 2, each wrapped by mask) for
-    // every lane. The line carries a copy of its first three samples after its end, so
-    // four neighbouring samples can always be loaded at once.
-    TESS_INLINE static inline void taps (const float* line, I index, int mask, V& ym1, V& y0, V& y1, V& y2)
+    // The four interpolation taps line[first + 0 .. 3] for every lane. `first` is already
+    // wrapped into the line; the line carries a copy of its first samples after its end,
+    // so four neighbouring samples can always be loaded at once.
+    TESS_INLINE static inline void taps (const float* line, I first, V& ym1, V& y0, V& y1, V& y2)
     {
         alignas (16) int32_t base[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (base), _mm_and_si128 (_mm_sub_epi32 (index, _mm_set1_epi32 (1)), _mm_set1_epi32 (mask)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (base), first);
         __m128 r0 = _mm_loadu_ps (line + base[0]);
         __m128 r1 = _mm_loadu_ps (line + base[1]);
         __m128 r2 = _mm_loadu_ps (line + base[2]);
@@ -147,6 +148,7 @@ struct Avx2
     TESS_AVX2_TARGET static inline V toFloat (I a) { return _mm256_cvtepi32_ps (a); }
     TESS_AVX2_TARGET static inline I iset1 (int x) { return _mm256_set1_epi32 (x); }
     TESS_AVX2_TARGET static inline I iadd (I a, I b) { return _mm256_add_epi32 (a, b); }
+    TESS_AVX2_TARGET static inline I isub (I a, I b) { return _mm256_sub_epi32 (a, b); }
     TESS_AVX2_TARGET static inline I iand (I a, I b) { return _mm256_and_si256 (a, b); }
     TESS_AVX2_TARGET static inline I ramp() { return _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7); }
     TESS_AVX2_TARGET static inline V asFloat (I a) { return _mm256_castsi256_ps (a); }
@@ -154,15 +156,12 @@ struct Avx2
     TESS_AVX2_TARGET static inline I shiftLeft (I a, int bits) { return _mm256_slli_epi32 (a, bits); }
     TESS_AVX2_TARGET static inline V floor (V a) { return _mm256_floor_ps (a); }
 
-    TESS_AVX2_TARGET static inline void taps (const float* line, I index, int mask, V& ym1, V& y0, V& y1, V& y2)
+    TESS_AVX2_TARGET static inline void taps (const float* line, I first, V& ym1, V& y0, V& y1, V& y2)
     {
-        const I m = _mm256_set1_epi32 (mask);
-        const I one = _mm256_set1_epi32 (1);
-        const I i0 = _mm256_and_si256 (index, m);
-        ym1 = _mm256_i32gather_ps (line, _mm256_and_si256 (_mm256_sub_epi32 (index, one), m), 4);
-        y0 = _mm256_i32gather_ps (line, i0, 4);
-        y1 = _mm256_i32gather_ps (line, _mm256_and_si256 (_mm256_add_epi32 (index, one), m), 4);
-        y2 = _mm256_i32gather_ps (line, _mm256_and_si256 (_mm256_add_epi32 (index, _mm256_set1_epi32 (2)), m), 4);
+        ym1 = _mm256_i32gather_ps (line, first, 4);
+        y0 = _mm256_i32gather_ps (line + 1, first, 4);
+        y1 = _mm256_i32gather_ps (line + 2, first, 4);
+        y2 = _mm256_i32gather_ps (line + 3, first, 4);
     }
 
     TESS_AVX2_TARGET static inline V shiftIn (float first, V v)
