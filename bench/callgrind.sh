@@ -6,7 +6,7 @@
 #
 # Usage: bench/callgrind.sh BUILD_DIR
 set -euo pipefail
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 host="$build/tools/tess-lv2-host"
 uri="https://tessavane.com/plugins/tess-modulation"
 export LV2_PATH="$build/TessModulation_artefacts/Release/LV2"
