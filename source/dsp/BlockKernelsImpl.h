@@ -196,8 +196,14 @@ inline void mirrorStart (float* line)
         line[kDelayLength + i] = line[i];
 }
 
+// What the kernels write into a delay line is kept finite: a NaN or infinity arriving in
+// the input is written as silence, so it cannot circulate through the feedback path.
+// Finite values are written unchanged.
+inline float finiteOrZero (float value) { return std::isfinite (value) ? value : 0.0f; }
+
 inline void writeSample (float* line, int index, float value)
 {
+    value = finiteOrZero (value);
     line[index] = value;
     if (index < kGuard)
         line[kDelayLength + index] = value;
@@ -205,6 +211,8 @@ inline void writeSample (float* line, int index, float value)
 
 TT inline void writeVector (float* line, int index, V values)
 {
+    // x - x is 0 exactly when x is finite.
+    values = S::bitAnd (values, S::equal (S::sub (values, values), S::zero()));
     if (index + L <= kDelayLength)
     {
         S::store (line + index, values);
@@ -514,7 +522,7 @@ TT float output (float* out, const float* wet, const float* mix, bool mixesDry, 
             const V dryGain = S::sub (S::set1 (1.0f), S::mul (S::set1 (0.5f), m));
             const V y = S::mul (S::add (S::mul (S::mul (S::load (wet + i), m), compensation), S::mul (S::load (out + i), dryGain)), gain);
             S::store (out + i, y);
-            peaks = S::max (peaks, S::abs (y));
+            peaks = S::max (S::abs (y), peaks); // a NaN sample leaves the peak alone
         }
         peak = S::maxLane (peaks);
         for (; i < n; ++i)
@@ -528,7 +536,7 @@ TT float output (float* out, const float* wet, const float* mix, bool mixesDry, 
     {
         const V y = S::mul (S::load (wet + i), gain);
         S::store (out + i, y);
-        peaks = S::max (peaks, S::abs (y));
+        peaks = S::max (S::abs (y), peaks); // a NaN sample leaves the peak alone
     }
     peak = S::maxLane (peaks);
     for (; i < n; ++i)

@@ -75,7 +75,7 @@ double lfoPhases (double phase, double increment, float* out, int n)
 float absolutePeak (const float* samples, int n, float peak)
 {
     for (int i = 0; i < n; ++i)
-        peak = std::max (peak, std::abs (samples[i]));
+        peak = std::max (peak, std::abs (samples[i])); // a NaN sample leaves the peak alone
     return peak;
 }
 } // namespace
@@ -97,6 +97,27 @@ void ModulationEngine::prepare (double sampleRate, const RawParameters& raw)
     depthRamp.jumpTo (raw[params::depth] * 0.01f);
     mixRamp.jumpTo (raw[params::mix] * 0.01f);
     feedbackRamp.jumpTo (raw[params::feedback] * 0.01f);
+}
+
+void ModulationEngine::recoverFromNonFiniteInput()
+{
+    // A NaN or infinity in the input reaches the recursive memories (the feedback
+    // memories, the all-pass stages and the tone filter) and would stay there for good.
+    // With finite input they are always finite, so this never touches a finite state;
+    // after non-finite input they restart from silence at the end of the chunk.
+    auto restart = [] (float& memory)
+    {
+        if (! std::isfinite (memory))
+            memory = 0.0f;
+    };
+    for (int c = 0; c < 2; ++c)
+    {
+        restart (delayFeedback[c]);
+        restart (phaserFeedback[c]);
+        restart (toneMemory[c]);
+        for (float& memory : allpass[c])
+            restart (memory);
+    }
 }
 
 void ModulationEngine::clearKernelMemories()
@@ -186,6 +207,10 @@ void ModulationEngine::process (float* left, float* right, int numSamples, const
     const double rightPhase = phase + static_cast<double> (block.stereoOffset);
     publishedPhaseRight = static_cast<float> (rightPhase - std::floor (rightPhase));
 
+    // An infinite output sample is not measured: it would pin the held level at infinity,
+    // which no finite fall of 1.5 dB per block brings down again.
+    if (! std::isfinite (peak))
+        peak = 0.0f;
     const float level = peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
     heldLevelDb = std::max (heldLevelDb - 1.5f, level);
 }
@@ -215,6 +240,7 @@ float ModulationEngine::processChunk (float* left, float* right, int n, const Bl
     }
 
     writeIndex = (writeIndex + n) & kDelayMask;
+    recoverFromNonFiniteInput();
     return peak;
 }
 

@@ -104,6 +104,7 @@ private:
     void runKernel (float* left, float* right, int n, int padded, const BlockSettings& block);
     void writeDry (const float* left, const float* right, int n);
     void clearKernelMemories();
+    void recoverFromNonFiniteInput();
 
     const BlockKernels* kernels;
 

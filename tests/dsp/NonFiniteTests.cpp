@@ -1,0 +1,63 @@
+// NaN and infinity in the input must not poison the engine for good.
+
+#include "EngineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tessdsp;
+
+TEST (NonFinite, OutputIsFiniteAgainWithinOneDelayLineAfterTheInputIs)
+{
+    const float poisons[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity() };
+    for (int mode = 0; mode < 6; ++mode)
+        for (float feedback : { -90.0f, 0.0f, 90.0f })
+            for (float tone : { -100.0f, 0.0f, 100.0f })
+                for (float poison : poisons)
+                    for (int blockSize : { 64, 8192 })
+                    {
+                        EngineRig rig;
+                        rig.set (params::mode, static_cast<float> (mode)).set (params::feedback, feedback);
+                        rig.set (params::tone, tone).set (params::depth, 100.0f);
+                        rig.prepare (48000.0);
+
+                        // Signal, a short burst of the poison, then 20000 frames of signal.
+                        auto left = noise (24000, 61), right = noise (24000, 62);
+                        for (size_t i = 2000; i < 2010; ++i)
+                            left[i] = right[i] = poison;
+                        rig.process (left, right, blockSize);
+
+                        size_t lastBad = 0;
+                        for (size_t i = 0; i < left.size(); ++i)
+                            if (! std::isfinite (left[i]) || ! std::isfinite (right[i]))
+                                lastBad = i;
+                        ASSERT_LT (lastBad, 2010u + 8192u)
+                            << "mode " << mode << ", feedback " << feedback << ", tone " << tone << ", poison " << poison
+                            << ", blocks of " << blockSize;
+                        EXPECT_TRUE (std::isfinite (rig.engine->outputLevelDb()));
+                    }
+}
+
+TEST (NonFinite, BypassPassesEvenNonFiniteInputUnchanged)
+{
+    EngineRig rig;
+    rig.set (params::bypass, 1.0f).set (params::mode, 1.0f).set (params::feedback, 90.0f);
+    rig.prepare (48000.0);
+    auto left = noise (1000, 63), right = noise (1000, 64);
+    left[10] = std::numeric_limits<float>::quiet_NaN();
+    right[20] = std::numeric_limits<float>::infinity();
+    auto outLeft = left, outRight = right;
+    rig.process (outLeft, outRight);
+    EXPECT_TRUE (std::isnan (outLeft[10]));
+    EXPECT_EQ (outRight[20], std::numeric_limits<float>::infinity());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        if (i != 10)
+        {
+            ASSERT_EQ (outLeft[i], left[i]);
+        }
+    }
+}
