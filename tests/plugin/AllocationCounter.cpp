@@ -1,12 +1,27 @@
 #include "AllocationCounter.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <new>
+#include <pthread.h>
+
+#if defined(__SANITIZE_THREAD__)
+ #define TESS_COUNT_LOCKS 0
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define TESS_COUNT_LOCKS 0
+ #endif
+#endif
+#ifndef TESS_COUNT_LOCKS
+ #define TESS_COUNT_LOCKS 1
+#endif
 
 namespace
 {
 thread_local bool counting = false;
 thread_local int allocationsSeen = 0;
+thread_local int locksSeen = 0;
 
 void* allocate (std::size_t size)
 {
@@ -33,13 +48,51 @@ namespace allocations
 Scope::Scope()
 {
     allocationsSeen = 0;
+    locksSeen = 0;
     counting = true;
 }
 
 Scope::~Scope() { counting = false; }
 
 int Scope::count() const { return allocationsSeen; }
+int Scope::locks() const { return locksSeen; }
+bool countsLocks() { return TESS_COUNT_LOCKS != 0; }
 } // namespace allocations
+
+#if TESS_COUNT_LOCKS
+namespace
+{
+using LockFunction = int (*) (pthread_mutex_t*);
+
+// Looked up without a function-local static, whose guard could itself take a lock.
+LockFunction next (std::atomic<LockFunction>& cache, const char* name)
+{
+    auto function = cache.load (std::memory_order_acquire);
+    if (function == nullptr)
+    {
+        function = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, name));
+        cache.store (function, std::memory_order_release);
+    }
+    return function;
+}
+
+std::atomic<LockFunction> realLock { nullptr }, realTryLock { nullptr };
+} // namespace
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    if (counting)
+        ++locksSeen;
+    return next (realLock, "pthread_mutex_lock") (mutex);
+}
+
+extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    if (counting)
+        ++locksSeen;
+    return next (realTryLock, "pthread_mutex_trylock") (mutex);
+}
+#endif
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }

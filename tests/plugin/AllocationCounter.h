@@ -1,8 +1,10 @@
 #pragma once
 
-// Counts heap allocations made by the current thread while a Scope is alive. The
-// counting operator new and delete are defined in AllocationCounter.cpp and replace the
-// global ones for the whole test executable.
+// Counts heap allocations and mutex acquisitions made by the current thread while a
+// Scope is alive. The counting operator new and delete and pthread_mutex_lock are
+// defined in AllocationCounter.cpp and replace the global ones for the whole test
+// executable (the lock count is not available under the thread sanitizer, which has a
+// pthread_mutex_lock of its own).
 namespace allocations
 {
 struct Scope
@@ -10,5 +12,8 @@ struct Scope
     Scope();
     ~Scope();
     int count() const;
+    int locks() const;
 };
+
+bool countsLocks();
 } // namespace allocations

@@ -25,13 +25,19 @@ struct FakePlayHead : juce::AudioPlayHead
 };
 } // namespace
 
-TEST (Realtime, ProcessBlockNeverAllocates)
+TEST (Realtime, ProcessBlockNeverAllocatesOrLocks)
 {
-    // The allocation counter must see allocations, or the test proves nothing.
+    // The counters must see allocations and locks, or the test proves nothing.
     {
         allocations::Scope scope;
         const juce::String probe = juce::String::repeatedString ("probe", 100);
         ASSERT_GE (scope.count(), 1);
+        if (allocations::countsLocks())
+        {
+            juce::CriticalSection section;
+            const juce::ScopedLock lock (section);
+            ASSERT_GE (scope.locks(), 1);
+        }
     }
 
     for (bool mono : { false, true })
@@ -74,6 +80,7 @@ TEST (Realtime, ProcessBlockNeverAllocates)
                     allocations::Scope scope;
                     processor.processBlock (buffer, midi);
                     ASSERT_EQ (scope.count(), 0) << "mode " << mode << ", wave " << wave << ", block " << blockSize;
+                    ASSERT_EQ (scope.locks(), 0) << "mode " << mode << ", wave " << wave << ", block " << blockSize;
                     ++blocks;
                 }
         EXPECT_EQ (blocks, 96);
