@@ -282,6 +282,10 @@ Editor::Editor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorValue
     if (c > 0)
         height += rowHeight; // the last, partly filled row counts in full
 
+    // The controls were built before they had a parent, so with the default look: let
+    // them take this editor's (slider text boxes, for one, are made by the look).
+    sendLookAndFeelChange();
+
     if (std::getenv ("TESS_NEON") != nullptr)
         setNeonBackdrop (false);
 

@@ -200,6 +200,20 @@ TEST (Editor, ControlsFollowTheirParametersBothWays)
     EXPECT_FALSE (toggle->getToggleState());
 }
 
+TEST (Editor, ControlsTakeTheEditorsLook)
+{
+    // Text boxes are made by the look when a slider first sees it; the editor's look
+    // must have replaced the default one by the end of construction.
+    Panel panel ({ "gain" });
+    juce::Label* textBox = nullptr;
+    for (auto* child : panel.editor.controls[0]->slider->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            textBox = label;
+    ASSERT_NE (textBox, nullptr);
+    EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (textBox->findColour (juce::Label::textColourId), tess::kCream);
+}
+
 TEST (Editor, CycleButtons)
 {
     const juce::Colour orange { 0xffff9f43u };
