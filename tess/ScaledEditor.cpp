@@ -77,13 +77,13 @@ juce::File uiScaleFile()
     return folder.getChildFile ("Tessavane").getChildFile ("window-size.txt");
 }
 
-ScaledEditor::ScaledEditor (juce::AudioProcessor& processor, juce::AudioProcessorEditor* innerEditor)
-    : ScaledEditor (processor, innerEditor, uiScaleFile())
+ScaledEditor::ScaledEditor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorEditor* innerEditor)
+    : ScaledEditor (processorToEdit, innerEditor, uiScaleFile())
 {
 }
 
-ScaledEditor::ScaledEditor (juce::AudioProcessor& processor, juce::AudioProcessorEditor* innerEditor, juce::File file)
-    : AudioProcessorEditor (processor), inner (innerEditor), sizeFile (std::move (file))
+ScaledEditor::ScaledEditor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorEditor* innerEditor, juce::File file)
+    : AudioProcessorEditor (processorToEdit), inner (innerEditor), sizeFile (std::move (file))
 {
     addAndMakeVisible (*inner);
 
@@ -119,6 +119,10 @@ void ScaledEditor::apply()
 {
     const juce::ScopedValueSetter<bool> guard (applying, true);
 
+    // The inner editor keeps its logical size; the transform scales its drawing and maps
+    // mouse positions back. (JUCE asserts in debug builds whenever an editor carrying a
+    // transform of its own moves; the host only ever scales this wrapper, so nothing is
+    // lost.)
     inner->setTopLeftPosition (0, 0);
     inner->setTransform (juce::AffineTransform::scale (scale).translated (0.0f, (float) kStripHeight));
 
