@@ -230,51 +230,12 @@ Editor::Editor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorValue
 
                 if (entry.mark == '|')
                 {
-                    control.height = 206;
+                    control.height = kTallCellHeight;
                     rowHeight = kTallRowHeight;
                 }
                 nextCell();
 
-                auto* parameter = apvts.getParameter (entry.id);
-                control.label.setText (parameter->getName (64), juce::dontSendNotification);
-                control.label.setJustificationType (juce::Justification::centred);
-                control.label.setFont (juce::FontOptions (13.0f));
-                addAndMakeVisible (control.label);
-
-                if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
-                {
-                    const int numChoices = choice->choices.size();
-                    const bool cycle = numChoices == 3 && entry.mark == '~';
-                    if (entry.mark == '=' || ! (numChoices == 2 || cycle))
-                    {
-                        control.combo = std::make_unique<juce::ComboBox>();
-                        control.combo->addItemList (choice->getAllValueStrings(), 1);
-                        addAndMakeVisible (*control.combo);
-                        control.comboAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-                            apvts, entry.id, *control.combo);
-                    }
-                    else
-                    {
-                        addChoiceButton (control, *choice, entry.mark == '~', cycle);
-                    }
-                }
-                else
-                {
-                    const bool withCompanion = entry.companionId.isNotEmpty();
-                    addSlider (control, *parameter, entry.mark == '|');
-                    if (withCompanion)
-                        control.slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 76, 18);
-
-                    if (entry.mark == '?')
-                    {
-                        control.dormant = true;
-                        control.slider->setAlpha (0.38f);
-                        control.label.setAlpha (0.55f);
-                        control.slider->setInterceptsMouseClicks (false, false);
-                    }
-                    if (withCompanion)
-                        addCompanion (control, *apvts.getParameter (entry.companionId));
-                }
+                buildControl (control, *apvts.getParameter (entry.id), entry.mark, entry.companionId);
                 break;
             }
         }
@@ -297,6 +258,50 @@ Editor::~Editor()
 {
     setLookAndFeel (nullptr);
     stopTimer();
+}
+
+void Editor::buildControl (Control& control, juce::RangedAudioParameter& parameter, juce::juce_wchar mark,
+                           const juce::String& companionId)
+{
+    control.label.setText (parameter.getName (64), juce::dontSendNotification);
+    control.label.setJustificationType (juce::Justification::centred);
+    control.label.setFont (juce::FontOptions (13.0f));
+    addAndMakeVisible (control.label);
+
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
+    {
+        // Two-state switches and "~" three-state cycles are buttons; every other choice,
+        // or any with the "=" mark, is a combo box.
+        const int numChoices = choice->choices.size();
+        const bool cycle = numChoices == 3 && mark == '~';
+        if (mark == '=' || ! (numChoices == 2 || cycle))
+        {
+            control.combo = std::make_unique<juce::ComboBox>();
+            control.combo->addItemList (choice->getAllValueStrings(), 1);
+            addAndMakeVisible (*control.combo);
+            control.comboAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+                apvts, parameter.getParameterID(), *control.combo);
+        }
+        else
+        {
+            addChoiceButton (control, *choice, mark == '~', cycle);
+        }
+        return;
+    }
+
+    addSlider (control, parameter, mark == '|');
+    if (companionId.isNotEmpty())
+        control.slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 76, 18); // the companion shows the value
+
+    if (mark == '?')
+    {
+        control.dormant = true;
+        control.slider->setAlpha (0.38f);
+        control.label.setAlpha (0.55f);
+        control.slider->setInterceptsMouseClicks (false, false);
+    }
+    if (companionId.isNotEmpty())
+        addCompanion (control, *apvts.getParameter (companionId));
 }
 
 void Editor::addPowerButton (juce::RangedAudioParameter& parameter)

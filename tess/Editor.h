@@ -95,6 +95,8 @@ public:
     static constexpr int kLeftPanelWidth = 190;
     static constexpr int kHeaderHeight = 48;
     static constexpr int kColumnWidth = 104;
+    static constexpr int kCellHeight = 122;
+    static constexpr int kTallCellHeight = 206;
     static constexpr int kRowHeight = 126;
     static constexpr int kTallRowHeight = 210;
     static constexpr int kMeterStripWidth = 70;
@@ -119,6 +121,8 @@ private:
     void addPowerButton (juce::RangedAudioParameter& parameter);
     void addResetButton (const juce::String& entry, int x, int y);
     Control& addControl (const juce::String& id, int x, int y);
+    void buildControl (Control& control, juce::RangedAudioParameter& parameter, juce::juce_wchar mark,
+                       const juce::String& companionId);
     void addChoiceButton (Control& control, juce::AudioParameterChoice& parameter, bool inverted, bool cycle);
     void addSlider (Control& control, juce::RangedAudioParameter& parameter, bool fader);
     void addCompanion (Control& control, juce::RangedAudioParameter& companion);
