@@ -39,7 +39,7 @@ ModulationProcessor::ModulationProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "TessModulation", layout())
+      apvts (*this, nullptr, kStateType, layout())
 {
     for (size_t i = 0; i < raw.size(); ++i)
     {
@@ -139,15 +139,23 @@ void ModulationProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> ModulationProcessor::parseState (const void* data, int sizeInBytes)
 {
-    // getXmlFromBinary ignores blocks without the magic, with a non-positive length or
+    // getXmlFromBinary refuses blocks without the magic, with a non-positive length or
     // with text that does not parse; the root tag is compared without regard to case.
     if (data == nullptr || sizeInBytes <= 8)
-        return;
+        return {};
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateType))
+        return {};
+    return xml;
+}
+
+void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = parseState (data, sizeInBytes);
+    if (xml == nullptr)
         return;
 
     // A parameter that the block does not mention keeps its current value. The value

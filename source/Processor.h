@@ -38,6 +38,13 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
 
+    // The type of the parameter tree, which is also the root tag of the saved state.
+    static constexpr const char* kStateType = "TessModulation";
+
+    // The parameter tree held by a state block, or null when the block would be ignored
+    // (too short, no magic, a non-positive length, no XML, another root tag).
+    static std::unique_ptr<juce::XmlElement> parseState (const void* data, int sizeInBytes);
+
     // Beats per LFO cycle for a `note` index; indices outside 0..12 are clamped.
     static double noteBeats (int index);
 

@@ -1,12 +1,14 @@
 #include "Engine.h"
 
 #include "FloatMode.h"
+#include "Kernels.h"
 #include "Tempo.h"
 #include "Waves.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace tessdsp
 {
@@ -14,18 +16,77 @@ namespace
 {
 int nearestInt (float value) { return static_cast<int> (std::nearbyint (value)); }
 
-constexpr float kPiOverFour = 0.7853982f;
-constexpr float kPi = 3.1415927f;
-constexpr float kSqrtTwo = 1.4142135f;
-constexpr float kChorusBaseMs[3] { 12.0f, 15.3f, 18.6f };
-constexpr float kChorusPhaseOffset[3] { 0.0f, 0.33333334f, 0.6666667f };
+// The map passes run over whole vectors of 8; the scratch arrays are sized for that.
+int paddedLength (int n) { return (n + 7) & ~7; }
+
+void toneFilter (float* wet, int n, float& memory, float tone, float coefficient, float trebleGain)
+{
+    float z = memory;
+    if (tone < -0.01f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            z = z + (wet[i] - z) * coefficient;
+            wet[i] = z;
+        }
+    }
+    else if (tone > 0.01f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float w = wet[i];
+            z = z + (w - z) * coefficient;
+            wet[i] = w + (w - z) * trebleGain;
+        }
+    }
+    memory = z;
+}
+
+// Writes the LFO phase of n samples (as float) and returns the phase after them. The
+// phase is accumulated in double precision so that it never drifts; the serial sum is
+// kept exactly, four samples at a time where no wrap can fall among them.
+double lfoPhases (double phase, double increment, float* out, int n)
+{
+    const bool small = increment >= 0.0 && increment < 0.25;
+    int i = 0;
+    while (i < n)
+    {
+        if (small && i + 4 <= n)
+        {
+            const double p1 = phase + increment, p2 = p1 + increment, p3 = p2 + increment, p4 = p3 + increment;
+            if (p4 < 1.0)
+            {
+                const __m128 low = _mm_cvtpd_ps (_mm_setr_pd (phase, p1));
+                const __m128 high = _mm_cvtpd_ps (_mm_setr_pd (p2, p3));
+                _mm_storeu_ps (out + i, _mm_movelh_ps (low, high));
+                phase = p4;
+                i += 4;
+                continue;
+            }
+        }
+        out[i++] = static_cast<float> (phase);
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= 1.0;
+    }
+    return phase;
+}
+
+float absolutePeak (const float* samples, int n, float peak)
+{
+    for (int i = 0; i < n; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    return peak;
+}
 } // namespace
+
+ModulationEngine::ModulationEngine() : kernels (cpuHasAvx2() ? &avx2Kernels() : &sse2Kernels()) {}
 
 void ModulationEngine::prepare (double sampleRate, const RawParameters& raw)
 {
     storedSampleRate = sampleRate;
     phase = 0.0;
-    std::memset (delayLine, 0, sizeof (delayLine));
+    std::memset (delayLines, 0, sizeof (delayLines));
     writeIndex = 0;
     clearKernelMemories();
     toneMemory[0] = toneMemory[1] = 0.0f;
@@ -45,118 +106,21 @@ void ModulationEngine::clearKernelMemories()
     phaserFeedback[0] = phaserFeedback[1] = 0.0f;
 }
 
-float ModulationEngine::readDelay (int channel, float delaySamples) const
-{
-    // Limited so that all four taps stay inside the line.
-    const float delay = std::clamp (delaySamples, 1.0f, 8188.0f);
-    const float position = static_cast<float> (writeIndex) - delay;
-    const float base = std::floor (position);
-    const int i = static_cast<int> (base);
-    const float t = position - base;
-
-    const float* line = delayLine[channel];
-    const float ym1 = line[(i - 1) & kDelayMask];
-    const float y0 = line[i & kDelayMask];
-    const float y1 = line[(i + 1) & kDelayMask];
-    const float y2 = line[(i + 2) & kDelayMask];
-
-    // Four-point Catmull-Rom interpolation.
-    const float c1 = 0.5f * (y1 - ym1);
-    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-    return ((c3 * t + c2) * t + c1) * t + y0;
-}
-
-float ModulationEngine::processSample (int mode, int c, float x, float q, float p, float p0, float d, float f,
-                                       const BlockConstants& k)
-{
-    float* line = delayLine[c];
-
-    switch (mode)
-    {
-        case chorus:
-        {
-            line[writeIndex] = x + delayFeedback[c] * (0.35f * f);
-            float sum = 0.0f;
-            for (int voice = 0; voice < 3; ++voice)
-            {
-                const float v = waveShape (k.wave, wrapPhase (p + kChorusPhaseOffset[voice]), k.tanh6);
-                const float delayMs = (v + 1.0f) * 3.5f * d + kChorusBaseMs[voice];
-                sum += readDelay (c, delayMs * k.samplesPerMs);
-            }
-            const float w = sum * 0.45f;
-            delayFeedback[c] = w;
-            return w;
-        }
-
-        case flanger:
-        {
-            line[writeIndex] = x + delayFeedback[c] * (0.92f * f);
-            const float delayMs = (q + 1.0f) * 3.75f * d + 0.25f;
-            const float w = readDelay (c, delayMs * k.samplesPerMs);
-            delayFeedback[c] = w;
-            return w;
-        }
-
-        case phaser:
-        {
-            float corner = 150.0f * std::exp2 ((0.5f * q + 0.5f) * (3.8f * d + 1.0f));
-            corner = std::min (corner, 0.45f * k.sampleRateFloat);
-            const float tangent = std::tan (kPi * corner / k.sampleRateFloat);
-            const float a = (tangent - 1.0f) / (tangent + 1.0f);
-
-            float u = x + phaserFeedback[c] * (0.9f * f);
-            for (float& s : allpass[c])
-            {
-                const float y = a * u + s;
-                s = u - a * y;
-                u = y;
-            }
-            phaserFeedback[c] = u;
-            line[writeIndex] = x;
-            return u;
-        }
-
-        case tremolo:
-            line[writeIndex] = x;
-            return x * (1.0f - 0.5f * d * (1.0f - q));
-
-        case autoPan:
-        {
-            line[writeIndex] = x;
-            const float v = waveShape (k.wave, p0, k.tanh6) * d;
-            const float angle = v < -1.0f ? 0.0f : (std::min (v, 1.0f) + 1.0f) * kPiOverFour;
-            return c == 0 ? x * kSqrtTwo * std::cos (angle) : x * kSqrtTwo * std::sin (angle);
-        }
-
-        default:
-        {
-            line[writeIndex] = x;
-            const float rate = static_cast<float> (lfoRateHz (k.synced, k.rateHz, k.note, lastHostBpm));
-            const float safeRate = std::max (rate, 0.05f);
-            // Half of 0.0285 d of pitch deviation at any rate, at most 12 ms of sweep.
-            float amplitude = (0.0285f * d) / (kTwoPi * safeRate) * k.sampleRateFloat * 0.5f;
-            amplitude = std::min (amplitude, 12.0f * k.samplesPerMs);
-            const float delay = (q + 1.0f) * amplitude + k.samplesPerMs;
-            return readDelay (c, delay);
-        }
-    }
-}
-
 void ModulationEngine::process (float* left, float* right, int numSamples, const RawParameters& raw,
                                 const HostPosition* position)
 {
     const ScopedFlushDenormals noDenormals;
 
-    const int mode = nearestInt (raw[params::mode]);
-    const int wave = nearestInt (raw[params::wave]);
+    BlockSettings block {};
+    block.mode = nearestInt (raw[params::mode]);
+    block.wave = nearestInt (raw[params::wave]);
     const int note = nearestInt (raw[params::note]);
     const bool synced = raw[params::sync] > 0.5f;
 
-    if (mode != lastMode)
+    if (block.mode != lastMode)
     {
         clearKernelMemories();
-        lastMode = mode;
+        lastMode = block.mode;
     }
 
     if (position != nullptr)
@@ -176,84 +140,191 @@ void ModulationEngine::process (float* left, float* right, int numSamples, const
     }
 
     const double rateHz = lfoRateHz (synced, raw[params::rate], note, lastHostBpm);
-    const double phaseIncrement = rateHz / storedSampleRate;
-    const float stereoOffset = raw[params::stereo] * 0.01f * 0.5f;
+    block.phaseIncrement = rateHz / storedSampleRate;
+    block.stereoOffset = raw[params::stereo] * 0.01f * 0.5f;
 
-    const float sampleRateFloat = static_cast<float> (storedSampleRate);
-    const float tone = raw[params::tone] * 0.01f;
-    const float toneExponent = tone < 0.0f ? -kTwoPi * (1500.0f + 18000.0f * (tone + 1.0f)) : -50265.484f;
-    const float toneCoefficient = 1.0f - std::exp (toneExponent / sampleRateFloat);
-    const float trebleGain = 1.2f * tone;
+    block.sampleRate = static_cast<float> (storedSampleRate);
+    block.samplesPerMs = block.sampleRate * 0.001f;
+    block.tanh6 = tanh6;
+    // The vibrato's sweep follows the LFO rate; the rate's parameters are read once per
+    // block like all others.
+    block.twoPiVibratoRate = kTwoPi * std::max (static_cast<float> (rateHz), 0.05f);
 
-    const bool bypassed = raw[params::bypass] > 0.5f;
+    // The tone coefficient and the output gain are recomputed only when their inputs
+    // change; the values are the same either way.
+    block.tone = raw[params::tone] * 0.01f;
+    if (block.tone != cachedTone || block.sampleRate != cachedToneSampleRate)
+    {
+        const float toneExponent = block.tone < 0.0f ? -kTwoPi * (1500.0f + 18000.0f * (block.tone + 1.0f)) : -50265.484f;
+        cachedToneCoefficient = 1.0f - std::exp (toneExponent / block.sampleRate);
+        cachedTone = block.tone;
+        cachedToneSampleRate = block.sampleRate;
+    }
+    block.toneCoefficient = cachedToneCoefficient;
+    block.trebleGain = 1.2f * block.tone;
+
+    block.bypassed = raw[params::bypass] > 0.5f;
     const float outDb = raw[params::out];
-    const float outputGain = outDb > -100.0f ? std::pow (10.0f, outDb * 0.05f) : 0.0f;
+    if (outDb != cachedOutDb)
+    {
+        cachedOutputGain = outDb > -100.0f ? std::pow (10.0f, outDb * 0.05f) : 0.0f;
+        cachedOutDb = outDb;
+    }
+    block.outputGain = cachedOutputGain;
 
     depthRamp.setTarget (raw[params::depth] * 0.01f);
     mixRamp.setTarget (raw[params::mix] * 0.01f);
     feedbackRamp.setTarget (raw[params::feedback] * 0.01f);
 
-    const float wetCompensation = mode == phaser ? 1.0f : 0.85f;
+    block.wetCompensation = block.mode == phaser ? 1.0f : 0.85f;
 
-    const BlockConstants k { storedSampleRate, sampleRateFloat, sampleRateFloat * 0.001f, wave,
-                             std::tanh (6.0f), synced, raw[params::rate], note };
-
-    float* channels[2] { left, right };
     float peak = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float d = depthRamp.next();
-        const float m = mixRamp.next();
-        const float f = feedbackRamp.next();
-
-        const float p0 = static_cast<float> (phase);
-        float wet[2];
-        for (int c = 0; c < 2; ++c)
-        {
-            const float p = wrapPhase (p0 + (c == 1 ? stereoOffset : 0.0f));
-            const float q = waveShape (wave, p, k.tanh6);
-            float w = processSample (mode, c, channels[c][i], q, p, p0, d, f, k);
-
-            float& z = toneMemory[c];
-            if (tone < -0.01f)
-            {
-                z = z + (w - z) * toneCoefficient;
-                w = z;
-            }
-            else if (tone > 0.01f)
-            {
-                z = z + (w - z) * toneCoefficient;
-                w = w + (w - z) * trebleGain;
-            }
-            wet[c] = w;
-        }
-
-        writeIndex = (writeIndex + 1) & kDelayMask;
-        phase += phaseIncrement;
-        if (phase >= 1.0)
-            phase -= 1.0;
-
-        const float dryGain = 1.0f - 0.5f * m;
-        for (int c = 0; c < 2; ++c)
-        {
-            float& sample = channels[c][i];
-            if (! bypassed)
-            {
-                if (mode < tremolo)
-                    sample = (wet[c] * m * wetCompensation + sample * dryGain) * outputGain;
-                else
-                    sample = wet[c] * outputGain;
-            }
-            peak = std::max (peak, std::abs (sample));
-        }
-    }
+    for (int start = 0; start < numSamples; start += kChunk)
+        peak = processChunk (left + start, right + start, std::min (kChunk, numSamples - start), block, peak);
 
     publishedPhaseLeft = static_cast<float> (phase);
-    const double rightPhase = phase + static_cast<double> (stereoOffset);
+    const double rightPhase = phase + static_cast<double> (block.stereoOffset);
     publishedPhaseRight = static_cast<float> (rightPhase - std::floor (rightPhase));
 
     const float level = peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
     heldLevelDb = std::max (heldLevelDb - 1.5f, level);
+}
+
+float ModulationEngine::processChunk (float* left, float* right, int n, const BlockSettings& block, float peak)
+{
+    const int padded = paddedLength (n);
+    auto& s = scratch;
+
+    fillRamp (depthRamp, s.depth, filledDepth, n);
+    fillRamp (mixRamp, s.mix, filledMix, n);
+    fillRamp (feedbackRamp, s.feedback, filledFeedback, n);
+
+    phase = lfoPhases (phase, block.phaseIncrement, s.phase, n);
+
+    runKernel (left, right, n, padded, block);
+
+    float* channels[2] { left, right };
+    for (int c = 0; c < 2; ++c)
+    {
+        toneFilter (s.wet[c], n, toneMemory[c], block.tone, block.toneCoefficient, block.trebleGain);
+        if (block.bypassed)
+            peak = absolutePeak (channels[c], n, peak);
+        else
+            peak = kernels->output (channels[c], s.wet[c], s.mix, block.mode < tremolo, block.wetCompensation,
+                                    block.outputGain, peak, n);
+    }
+
+    writeIndex = (writeIndex + n) & kDelayMask;
+    return peak;
+}
+
+void ModulationEngine::fillRamp (LinearRamp& ramp, float* out, FilledRamp& filled, int n)
+{
+    // A ramp that stands still fills its array once; later chunks find it filled.
+    const bool still = ! ramp.isRamping();
+    if (still && filled.value == ramp.targetValue() && filled.length >= n)
+        return;
+    ramp.fill (out, n);
+    filled.value = ramp.targetValue();
+    filled.length = still ? n : 0;
+}
+
+void ModulationEngine::runKernel (float* left, float* right, int n, int padded, const BlockSettings& block)
+{
+    auto& s = scratch;
+    const auto& k = *kernels;
+    const float* dry[2] { left, right };
+
+    // Each channel's phase, wrapped, and its LFO value. Auto-Pan uses the phase without
+    // the stereo offset for both channels.
+    if (block.mode == autoPan)
+    {
+        k.waves (block.wave, s.phase, s.lfo[0], padded, block.tanh6);
+    }
+    else
+    {
+        k.wrapPhases (s.phase, 0.0f, s.channelPhase[0], padded);
+        k.wrapPhases (s.phase, block.stereoOffset, s.channelPhase[1], padded);
+        if (block.mode != chorus)
+            for (int c = 0; c < 2; ++c)
+                k.waves (block.wave, s.channelPhase[c], s.lfo[c], padded, block.tanh6);
+    }
+
+    switch (block.mode)
+    {
+        case chorus:
+            for (int c = 0; c < 2; ++c)
+            {
+                const float* voices[3];
+                for (int voice = 0; voice < 3; ++voice)
+                {
+                    k.wrapPhases (s.channelPhase[c], kernels::kChorusPhaseOffset[voice], s.voicePhase, padded);
+                    k.waves (block.wave, s.voicePhase, s.voiceWave[c][voice], padded, block.tanh6);
+                    voices[voice] = s.voiceWave[c][voice];
+                }
+                DelayChannel channel { delayLines[c], delayFeedback[c] };
+                k.chorus (channel, writeIndex, dry[c], voices, s.depth, s.feedback, noFeedback (n), block.samplesPerMs, s.wet[c], n);
+                delayFeedback[c] = channel.feedbackMemory;
+            }
+            break;
+
+        case flanger:
+            for (int c = 0; c < 2; ++c)
+            {
+                DelayChannel channel { delayLines[c], delayFeedback[c] };
+                k.flanger (channel, writeIndex, dry[c], s.lfo[c], s.depth, s.feedback, noFeedback (n), block.samplesPerMs, s.wet[c], n);
+                delayFeedback[c] = channel.feedbackMemory;
+            }
+            break;
+
+        case phaser:
+            for (int c = 0; c < 2; ++c)
+                k.phaserCoefficients (s.lfo[c], s.depth, block.sampleRate, s.extra[c], padded);
+            k.phaserChains (left, right, s.extra[0], s.extra[1], s.feedback, allpass[0], allpass[1], phaserFeedback,
+                            s.wet[0], s.wet[1], n);
+            writeDry (left, right, n);
+            break;
+
+        case tremolo:
+            for (int c = 0; c < 2; ++c)
+                k.tremolo (dry[c], s.lfo[c], s.depth, s.wet[c], n);
+            writeDry (left, right, n);
+            break;
+
+        case autoPan:
+            k.autoPanGains (s.lfo[0], s.depth, s.extra[0], s.extra[1], padded);
+            for (int c = 0; c < 2; ++c)
+                k.autoPanApply (dry[c], s.extra[c], s.wet[c], n);
+            writeDry (left, right, n);
+            break;
+
+        default:
+            for (int c = 0; c < 2; ++c)
+            {
+                DelayChannel channel { delayLines[c], 0.0f };
+                k.vibrato (channel, writeIndex, dry[c], s.lfo[c], s.depth, block.twoPiVibratoRate, block.sampleRate,
+                           block.samplesPerMs, s.wet[c], n);
+            }
+            break;
+    }
+}
+
+bool ModulationEngine::noFeedback (int n) const
+{
+    return filledFeedback.length >= n && filledFeedback.value == 0.0f;
+}
+
+void ModulationEngine::writeDry (const float* left, const float* right, int n)
+{
+    const float* dry[2] { left, right };
+    for (int c = 0; c < 2; ++c)
+    {
+        float* line = delayLines[c];
+        const int first = std::min (n, kDelayLength - writeIndex);
+        std::memcpy (line + writeIndex, dry[c], static_cast<size_t> (first) * sizeof (float));
+        std::memcpy (line, dry[c] + first, static_cast<size_t> (n - first) * sizeof (float));
+        for (int i = 0; i < kDelayGuard; ++i)
+            line[kDelayLength + i] = line[i];
+    }
 }
 } // namespace tessdsp

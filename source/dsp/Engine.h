@@ -1,9 +1,12 @@
 #pragma once
 
 #include "../Parameters.h"
+#include "BlockKernels.h"
 #include "Ramp.h"
+#include "Waves.h"
 
 #include <array>
+#include <limits>
 
 namespace tessdsp
 {
@@ -33,12 +36,25 @@ enum Mode
 // The real-time modulation engine: LFO, parameter ramps, the six mode kernels, tone,
 // mix, bypass and output gain on a stereo pair of channels. It allocates nothing, takes
 // no locks and makes no system calls.
+//
+// A block is processed in passes over chunks of up to kChunk samples: the ramps and the
+// LFO phases first, then the wave shapes, then the mode kernel for each channel, then
+// tone and output. Every pass keeps the order of operations of the per-sample algorithm,
+// so splitting the work this way changes no result.
 class ModulationEngine
 {
 public:
     static constexpr int kDelayLength = 8192;
     static constexpr int kDelayMask = kDelayLength - 1;
     static constexpr int kAllpassStages = 6;
+    static constexpr int kChunk = 256;
+
+    // Chooses the AVX2 passes where the processor has them, else SSE2.
+    ModulationEngine();
+
+    // Selects the instruction set explicitly (both give identical results).
+    void useKernels (const BlockKernels& table) { kernels = &table; }
+    const BlockKernels& activeKernels() const { return *kernels; }
 
     // Returns the engine to silence at a new sample rate: delay lines, kernel and tone
     // memories, write index and LFO phase cleared, ramps jumped to the given values.
@@ -57,22 +73,39 @@ public:
     double lfoPhase() const { return phase; }
 
 private:
-    struct BlockConstants
+    struct BlockSettings
     {
-        double sampleRate;
-        float sampleRateFloat;
-        float samplesPerMs;
+        int mode;
         int wave;
         float tanh6;
-        bool synced;
-        float rateHz;
-        int note;
+        double phaseIncrement;
+        float stereoOffset;
+        float sampleRate;
+        float samplesPerMs;
+        float twoPiVibratoRate;
+        float tone;
+        float toneCoefficient;
+        float trebleGain;
+        bool bypassed;
+        float outputGain;
+        float wetCompensation;
     };
 
-    float processSample (int mode, int channel, float x, float q, float p, float p0, float d, float f,
-                         const BlockConstants& k);
-    float readDelay (int channel, float delaySamples) const;
+    // The value a ramp's array holds throughout, when it stood still for `length` samples.
+    struct FilledRamp
+    {
+        float value = 0.0f;
+        int length = 0;
+    };
+
+    float processChunk (float* left, float* right, int n, const BlockSettings& block, float peak);
+    static void fillRamp (LinearRamp& ramp, float* out, FilledRamp& filled, int n);
+    bool noFeedback (int n) const;
+    void runKernel (float* left, float* right, int n, int padded, const BlockSettings& block);
+    void writeDry (const float* left, const float* right, int n);
     void clearKernelMemories();
+
+    const BlockKernels* kernels;
 
     double storedSampleRate = 48000.0;
     double phase = 0.0;
@@ -84,11 +117,33 @@ private:
     float publishedPhaseLeft = 0.0f;
     float publishedPhaseRight = 0.0f;
 
-    // Kernel state.
-    float delayLine[2][kDelayLength] {};
+    // Kernel state. Each delay line carries a copy of its first three samples after its
+    // end, so that four neighbouring taps can be loaded at once.
+    static constexpr int kDelayGuard = 3;
+    alignas (32) float delayLines[2][kDelayLength + kDelayGuard] {};
     int writeIndex = 0;
     float delayFeedback[2] {};
     float allpass[2][kAllpassStages] {};
     float phaserFeedback[2] {};
+
+    // Per-chunk working arrays.
+    struct alignas (32) Scratch
+    {
+        float depth[kChunk], mix[kChunk], feedback[kChunk];
+        float phase[kChunk];          // LFO phase without stereo offset
+        float channelPhase[2][kChunk];
+        float lfo[2][kChunk];          // each channel's LFO value
+        float voicePhase[kChunk];
+        float voiceWave[2][3][kChunk]; // chorus voices
+        float extra[2][kChunk];        // phaser coefficients
+        float wet[2][kChunk];
+    };
+    Scratch scratch {};
+    FilledRamp filledDepth, filledMix, filledFeedback;
+
+    // Per-block values that only change with their parameters.
+    const float tanh6 = tanhOfSix();
+    float cachedTone = std::numeric_limits<float>::quiet_NaN(), cachedToneSampleRate = 0.0f, cachedToneCoefficient = 0.0f;
+    float cachedOutDb = std::numeric_limits<float>::quiet_NaN(), cachedOutputGain = 1.0f;
 };
 } // namespace tessdsp

@@ -18,6 +18,14 @@ inline constexpr float kTwoPi = 6.2831855f;
 // Wraps a phase into [0, 1) by subtracting its floor.
 inline float wrapPhase (float x) { return x - std::floor (x); }
 
+// Single-precision sine and hyperbolic tangent, correctly rounded: evaluated in double
+// precision and rounded once. The engine's vector code reproduces these values.
+inline float sinFloat (float x) { return static_cast<float> (std::sin (static_cast<double> (x))); }
+inline float tanhFloat (float x) { return static_cast<float> (std::tanh (static_cast<double> (x))); }
+
+// tanh(6), the normalisation of the soft square.
+inline float tanhOfSix() { return tanhFloat (6.0f); }
+
 // One LFO wave shape at phase x in [0, 1); any index that is not listed is a sine.
 // tanh6 is tanh(6), the normalisation of the soft square, computed once per block.
 inline float waveShape (int wave, float x, float tanh6)
@@ -27,7 +35,7 @@ inline float waveShape (int wave, float x, float tanh6)
         case triangle:
             return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x;
         case square:
-            return std::tanh (6.0f * std::sin (kTwoPi * x)) / tanh6;
+            return tanhFloat (6.0f * sinFloat (kTwoPi * x)) / tanh6;
         case ramp:
         {
             const float value = 2.0f * x - 1.0f;
@@ -40,7 +48,7 @@ inline float waveShape (int wave, float x, float tanh6)
             return value;
         }
         default:
-            return std::sin (kTwoPi * x);
+            return sinFloat (kTwoPi * x);
     }
 }
 } // namespace tessdsp

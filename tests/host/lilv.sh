@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The built LV2 bundle through Debian's lilv tools: lv2info lists it and lv2apply runs a
-# WAV file through it at default settings.
+# The built LV2 bundle through lilv, the library Linux hosts load plug-ins with: Debian's
+# lv2ls and lv2info list and describe it, and tess-lv2-host (a small lilv host of ours)
+# runs a WAV file through it at default settings and in every mode. Debian's lv2apply
+# cannot run it: lv2apply offers no URID map and no atom ports, which the plug-in needs
+# for its parameters.
 set -euo pipefail
 bundle_dir=$1
 uri=$2
+host=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -32,25 +36,56 @@ with wave.open(sys.argv[1], "wb") as w:
     w.writeframes(bytes(frames))
 PY
 
-lv2apply -i "$work/in.wav" -o "$work/out.wav" "$uri"
+"$host" "$uri" "$work/in.wav" "$work/out.wav"
+for mode in 0 1 2 3 4 5; do
+    "$host" --set mode=$mode --set depth=100 "$uri" "$work/in.wav" "$work/mode$mode.wav"
+done
 
-python3 - "$work/in.wav" "$work/out.wav" <<'PY'
-import struct, sys, wave
+cat > "$work/readwav.py" <<'PY'
+import struct
 def read(path):
-    with wave.open(path, "rb") as w:
-        assert w.getnchannels() == 2, "output is not stereo"
-        n, width = w.getnframes(), w.getsampwidth()
-        data = w.readframes(n)
-    if width == 2:
-        return [s / 32768.0 for s in struct.unpack("<%dh" % (len(data) // 2), data)]
-    if width == 4:
-        return list(struct.unpack("<%df" % (len(data) // 4), data))
-    raise SystemExit("unexpected sample width %d" % width)
+    """Samples of a 16-bit PCM or 32-bit float WAV file, channels interleaved."""
+    data = open(path, "rb").read()
+    assert data[:4] == b"RIFF" and data[8:12] == b"WAVE", path + " is not a WAV file"
+    pos, fmt, body = 12, None, None
+    while pos + 8 <= len(data):
+        kind, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if kind == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", data[pos + 8:pos + 24])
+        elif kind == b"data":
+            body = data[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    tag, channels, bits = fmt[0], fmt[1], fmt[5]
+    assert channels == 2, path + " is not stereo"
+    if tag == 1 and bits == 16:
+        return [s / 32768.0 for s in struct.unpack("<%dh" % (len(body) // 2), body)]
+    if tag == 3 and bits == 32:
+        return list(struct.unpack("<%df" % (len(body) // 4), body))
+    raise SystemExit("unexpected WAV format in " + path)
+PY
+
+PYTHONPATH="$work" python3 - "$work/in.wav" "$work/out.wav" <<'PY'
+import sys
+from readwav import read
 a, b = read(sys.argv[1]), read(sys.argv[2])
 assert len(a) == len(b), "lengths differ"
 peak = max(abs(x) for x in b)
 diff = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
 assert 0.05 < peak < 1.0, "output level %f is implausible" % peak
 assert diff > 1e-3, "the chorus left the audio unchanged"
-print("lv2apply: peak %.3f, mean difference %.4f" % (peak, diff))
+print("default settings: peak %.3f, mean difference %.4f" % (peak, diff))
+PY
+
+PYTHONPATH="$work" python3 - "$work" <<'PY'
+import sys
+from readwav import read
+outputs = []
+for mode in range(6):
+    samples = read("%s/mode%d.wav" % (sys.argv[1], mode))
+    assert all(abs(s) < 4.0 for s in samples), "mode %d gives implausible samples" % mode
+    outputs.append(samples)
+for a in range(6):
+    for b in range(a + 1, 6):
+        assert outputs[a] != outputs[b], "modes %d and %d sound the same" % (a, b)
+print("all six modes process audio and differ")
 PY

@@ -1,0 +1,126 @@
+// Nanoseconds per stereo frame of every mode at 48 kHz and default settings, in blocks of
+// 256 and 512, next to a floor (copying the audio in plus the block set-up, no kernel).
+// The table at the end gives each mode as a ratio to the floor of the same run, which is
+// what stays comparable on a shared, noisy machine.
+
+#include "dsp/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* kModeNames[] { "Chorus", "Flanger", "Phaser", "Tremolo", "Auto-Pan", "Vibrato" };
+
+struct Fixture
+{
+    explicit Fixture (int mode, int block) : blockSize (block)
+    {
+        raw = params::defaults();
+        raw[params::mode] = static_cast<float> (mode < 0 ? 0 : mode);
+        engine->prepare (48000.0, raw);
+        for (int c = 0; c < 2; ++c)
+        {
+            input[c].resize (static_cast<size_t> (block));
+            buffer[c].resize (static_cast<size_t> (block));
+            for (int i = 0; i < block; ++i)
+                input[c][static_cast<size_t> (i)] = 0.5f * std::sin (0.01f * static_cast<float> (i * (c + 2)));
+        }
+    }
+
+    void copyIn()
+    {
+        for (int c = 0; c < 2; ++c)
+            std::memcpy (buffer[c].data(), input[c].data(), buffer[c].size() * sizeof (float));
+    }
+
+    int blockSize;
+    tessdsp::RawParameters raw {};
+    std::unique_ptr<tessdsp::ModulationEngine> engine = std::make_unique<tessdsp::ModulationEngine>();
+    std::vector<float> input[2], buffer[2];
+};
+
+void perFrame (benchmark::State& state, int frames)
+{
+    // Seconds per frame; the table prints nanoseconds.
+    state.counters["ns/frame"] = benchmark::Counter (static_cast<double> (frames),
+                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void floorCase (benchmark::State& state)
+{
+    Fixture f (-1, static_cast<int> (state.range (0)));
+    for (auto _ : state)
+    {
+        f.copyIn();
+        f.engine->process (f.buffer[0].data(), f.buffer[1].data(), 0, f.raw, nullptr);
+        benchmark::DoNotOptimize (f.buffer[0].data());
+        benchmark::ClobberMemory();
+    }
+    perFrame (state, f.blockSize);
+}
+
+void modeCase (benchmark::State& state)
+{
+    Fixture f (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    for (auto _ : state)
+    {
+        f.copyIn();
+        f.engine->process (f.buffer[0].data(), f.buffer[1].data(), f.blockSize, f.raw, nullptr);
+        benchmark::DoNotOptimize (f.buffer[0].data());
+        benchmark::ClobberMemory();
+    }
+    perFrame (state, f.blockSize);
+}
+
+// Collects the per-frame times and prints the ratio table after the usual output.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                nsPerFrame[run.benchmark_name()] = run.counters.at ("ns/frame").value * 1.0e9;
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf ("\n%-10s %6s %12s %16s\n", "mode", "block", "ns/frame", "ratio to floor");
+        for (int block : { 256, 512 })
+        {
+            const double floorTime = nsPerFrame["floor/" + std::to_string (block)];
+            std::printf ("%-10s %6d %12.2f %16.2f\n", "floor", block, floorTime, 1.0);
+            for (int mode = 0; mode < 6; ++mode)
+            {
+                const double t = nsPerFrame["mode/" + std::to_string (mode) + "/" + std::to_string (block)];
+                std::printf ("%-10s %6d %12.2f %16.2f\n", kModeNames[mode], block, t, floorTime > 0.0 ? t / floorTime : 0.0);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> nsPerFrame;
+};
+} // namespace
+
+BENCHMARK (floorCase)->Name ("floor")->Arg (256)->Arg (512);
+BENCHMARK (modeCase)->Name ("mode")->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 256, 512 } });
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Instructions per stereo frame for each mode of the built LV2 plug-in, hosted through
+# lilv at 48 kHz in blocks of 256 at default settings, counted by callgrind. Only the
+# thread that runs the plug-in is counted, and the difference of two runs of different
+# lengths removes loading and start-up, so the figure is the cost of one frame of audio.
+#
+# Usage: bench/callgrind.sh BUILD_DIR
+set -euo pipefail
+build=${1:-build}
+host="$build/tools/tess-lv2-host"
+uri="https://tessavane.com/plugins/tess-modulation"
+export LV2_PATH="$build/TessModulation_artefacts/Release/LV2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Instructions of the main thread (the one that calls run()) for a number of frames.
+count() {
+    local frames=$1
+    shift
+    valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$work/out" \
+        "$host" --frames "$frames" --block 256 --rate 48000 "$@" "$uri" >/dev/null 2>&1
+    grep -h '^totals:\|^summary:' "$work/out-01" | head -n 1 | awk '{print $2}'
+}
+
+per_frame() {
+    local short long
+    short=$(count 48000 "$@")
+    long=$(count 144000 "$@")
+    echo $(( (long - short) / 96000 ))
+}
+
+printf '%-10s %s\n' "mode" "instructions/frame"
+names=(Chorus Flanger Phaser Tremolo Auto-Pan Vibrato)
+for mode in 0 1 2 3 4 5; do
+    printf '%-10s %s\n' "${names[$mode]}" "$(per_frame --set mode=$mode)"
+done

@@ -1,0 +1,223 @@
+// Facts about the mode kernels that can be checked by hand.
+
+#include "EngineRig.h"
+
+#include "dsp/Kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tessdsp;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+// Runs an impulse at sample 100 through the given settings (mix 100 %, so the output is
+// 0.85 x wet + 0.5 x dry in the first three modes) and returns the left channel.
+std::vector<float> impulseResponse (EngineRig& rig, int length = 2000)
+{
+    rig.prepare (kRate);
+    std::vector<float> left (static_cast<size_t> (length), 0.0f), right (static_cast<size_t> (length), 0.0f);
+    left[100] = right[100] = 1.0f;
+    rig.process (left, right, 128);
+    return left;
+}
+
+HostPosition lockedAt (double ppq)
+{
+    HostPosition position;
+    position.hasPpq = true;
+    position.ppq = ppq;
+    position.isPlaying = true;
+    return position;
+}
+
+// One sample through the engine with the LFO held at a phase (1/4 note, synced, playing).
+std::pair<float, float> atPhase (EngineRig& rig, double phase, float left, float right)
+{
+    const auto position = lockedAt (phase);
+    rig.engine->process (&left, &right, 1, rig.raw, &position);
+    return { left, right };
+}
+} // namespace
+
+TEST (Kernels, CatmullRomIsExactOnSamplesAndReproducesQuadratics)
+{
+    std::vector<float> line (kernels::kDelayLength + 3, 0.0f);
+    for (int i = 0; i < 64; ++i)
+        line[static_cast<size_t> (i)] = static_cast<float> ((i - 30) * (i - 30)) * 0.01f;
+
+    // Whole delays return the sample itself.
+    for (int delay : { 1, 2, 17, 40 })
+        EXPECT_EQ (kernels::readDelay (line.data(), 50, static_cast<float> (delay)), line[static_cast<size_t> (50 - delay)]);
+
+    // Between samples of a quadratic the cubic is exact: 0.01 (x - 30)^2 at x = 50 - delay.
+    for (float delay : { 10.25f, 20.5f, 33.75f })
+    {
+        const float x = 50.0f - delay;
+        EXPECT_NEAR (kernels::readDelay (line.data(), 50, delay), 0.01f * (x - 30.0f) * (x - 30.0f), 1.0e-5f) << delay;
+    }
+
+    // Delays are limited to 1 .. 8188 samples; the line wraps below index 0.
+    EXPECT_EQ (kernels::readDelay (line.data(), 50, 0.3f), kernels::readDelay (line.data(), 50, 1.0f));
+    EXPECT_EQ (kernels::readDelay (line.data(), 50, -5.0f), kernels::readDelay (line.data(), 50, 1.0f));
+    EXPECT_EQ (kernels::readDelay (line.data(), 50, 9000.0f), kernels::readDelay (line.data(), 50, 8188.0f));
+    line[8190] = 3.0f;
+    EXPECT_EQ (kernels::readDelay (line.data(), 2, 4.0f), 3.0f);
+}
+
+TEST (Kernels, FlangerAndChorusAtDepthZeroAreFixedDelays)
+{
+    EngineRig flanger;
+    flanger.set (params::mode, 1.0f).set (params::depth, 0.0f).set (params::mix, 100.0f);
+    const auto response = impulseResponse (flanger);
+    // 0.25 ms at 48 kHz is exactly 12 samples.
+    for (size_t i = 0; i < response.size(); ++i)
+    {
+        const float expected = i == 100 ? 0.5f : i == 112 ? 0.85f : 0.0f;
+        ASSERT_EQ (response[i], expected) << "sample " << i;
+    }
+
+    // Chorus: 0.45 x (the input 12, 15.3 and 18.6 ms later). Each fractional tap spreads
+    // over four samples whose weights sum to one.
+    EngineRig chorus;
+    chorus.set (params::mode, 0.0f).set (params::depth, 0.0f).set (params::mix, 100.0f);
+    const auto taps = impulseResponse (chorus);
+    for (double delayMs : { 12.0, 15.3, 18.6 })
+    {
+        const double centre = 100.0 + delayMs * 48.0;
+        double sum = 0.0;
+        for (int i = static_cast<int> (centre) - 2; i <= static_cast<int> (centre) + 3; ++i)
+            sum += taps[static_cast<size_t> (i)];
+        EXPECT_NEAR (sum, 0.85 * 0.45, 1.0e-6) << delayMs << " ms";
+    }
+    // Nothing anywhere else.
+    for (size_t i = 0; i < taps.size(); ++i)
+    {
+        const double t = static_cast<double> (i) - 100.0;
+        const bool nearTap = i == 100 || std::abs (t - 576.0) < 4 || std::abs (t - 734.4) < 4 || std::abs (t - 892.8) < 4;
+        if (! nearTap)
+        {
+            ASSERT_EQ (taps[i], 0.0f) << "sample " << i;
+        }
+    }
+}
+
+TEST (Kernels, FeedbackSignShapesTheEchoes)
+{
+    // Flanger at depth 0: the line holds x + g x (previous wet), so echoes of an impulse
+    // arrive every 13 samples with gains 1, g, g^2 for g = 0.92 x feedback.
+    for (float feedback : { 90.0f, -90.0f })
+    {
+        EngineRig rig;
+        rig.set (params::mode, 1.0f).set (params::depth, 0.0f).set (params::mix, 100.0f).set (params::feedback, feedback);
+        const auto response = impulseResponse (rig);
+        const float g = 0.92f * feedback * 0.01f;
+        EXPECT_FLOAT_EQ (response[112], 0.85f);
+        EXPECT_FLOAT_EQ (response[125], 0.85f * g);
+        EXPECT_FLOAT_EQ (response[138], 0.85f * g * g);
+        EXPECT_EQ (response[126], 0.0f);
+    }
+}
+
+TEST (Kernels, TremoloAndAutoPanGains)
+{
+    struct Case
+    {
+        int mode;
+        float wave;
+        double phase;
+        float left;  // output for an input of 1 on both channels
+        float right;
+    };
+    const Case cases[] {
+        { tremolo, 2.0f, 0.25, 1.0f, 1.0f }, // square at its top: gain 1
+        { tremolo, 2.0f, 0.75, 0.0f, 0.0f }, // square at its bottom: gain 1 - d = 0
+        { tremolo, 0.0f, 0.0, 0.5f, 0.5f },  // sine at zero: 1 - 0.5 d
+        { autoPan, 0.0f, 0.25, 0.0f, 1.4142135f }, // LFO at +1: hard right
+        { autoPan, 0.0f, 0.75, 1.4142135f, 0.0f }, // LFO at -1: hard left
+        { autoPan, 0.0f, 0.0, 1.0f, 1.0f },        // centre: both gains 1
+    };
+    for (const auto& c : cases)
+    {
+        EngineRig rig;
+        rig.set (params::mode, static_cast<float> (c.mode)).set (params::wave, c.wave).set (params::depth, 100.0f);
+        rig.set (params::sync, 1.0f).set (params::stereo, 0.0f);
+        rig.prepare (kRate);
+        const auto [left, right] = atPhase (rig, c.phase, 1.0f, 1.0f);
+        EXPECT_NEAR (left, c.left, 1.0e-6f) << "mode " << c.mode << " at " << c.phase;
+        EXPECT_NEAR (right, c.right, 1.0e-6f) << "mode " << c.mode << " at " << c.phase;
+    }
+
+    // Auto-Pan ignores the stereo offset: both channels pan by the same LFO value.
+    EngineRig rig;
+    rig.set (params::mode, static_cast<float> (autoPan)).set (params::depth, 100.0f).set (params::sync, 1.0f);
+    rig.set (params::stereo, 100.0f);
+    rig.prepare (kRate);
+    const auto [left, right] = atPhase (rig, 0.25, 1.0f, 1.0f);
+    EXPECT_NEAR (left, 0.0f, 1.0e-6f);
+    EXPECT_NEAR (right, 1.4142135f, 1.0e-6f);
+}
+
+TEST (Kernels, PhaserCornerAndVibratoSweepLimits)
+{
+    // The corner spans 150 Hz up by 3.8 d + 1 octaves and stops at 0.45 of the rate.
+    EXPECT_EQ (kernels::phaserCorner (-1.0f, 1.0f, 48000.0f), 150.0f);
+    EXPECT_FLOAT_EQ (kernels::phaserCorner (1.0f, 0.0f, 48000.0f), 300.0f);
+    EXPECT_NEAR (kernels::phaserCorner (1.0f, 1.0f, 48000.0f), 4178.8f, 0.5f);
+    EXPECT_EQ (kernels::phaserCorner (1.0f, 1.0f, 8000.0f), 3600.0f);
+    const float a = kernels::phaserCoefficient (3600.0f, 8000.0f);
+    EXPECT_TRUE (std::isfinite (a));
+    EXPECT_NEAR (a, (std::tan (0.45 * M_PI) - 1.0) / (std::tan (0.45 * M_PI) + 1.0), 1.0e-5);
+
+    // Vibrato: below 0.05 Hz the rate counts as 0.05 Hz, and the sweep stops at 12 ms.
+    const float samplesPerMs = 48.0f;
+    EXPECT_EQ (kernels::vibratoAmplitude (1.0f, kTwoPi * std::max (0.02f, 0.05f), 48000.0f, samplesPerMs), 12.0f * samplesPerMs);
+    // At 5 Hz the sweep gives a peak pitch deviation of 0.0285 / 2 (about 24.5 cents).
+    const float amplitude = kernels::vibratoAmplitude (1.0f, kTwoPi * 5.0f, 48000.0f, samplesPerMs);
+    const double peakSlope = amplitude * 2.0 * M_PI * 5.0 / 48000.0;
+    EXPECT_NEAR (peakSlope, 0.0285 / 2.0, 1.0e-6);
+}
+
+TEST (Kernels, ModeChangeKeepsTheDelayLinesAndClearsTheMemories)
+{
+    // The flanger finds the input written while the tremolo ran.
+    EngineRig rig;
+    rig.set (params::mode, 3.0f).set (params::depth, 0.0f).set (params::mix, 100.0f);
+    rig.prepare (kRate);
+    auto left = noise (500, 31), right = noise (500, 32);
+    const auto input = left;
+    rig.process (left, right, 500);
+    rig.set (params::mode, 1.0f);
+    float l = 0.0f, r = 0.0f;
+    rig.engine->process (&l, &r, 1, rig.raw, nullptr);
+    EXPECT_EQ (l, 0.85f * input[500 - 12]);
+
+    // A phaser left ringing, a block of another mode, then silence: the all-pass and
+    // feedback memories were cleared, so the phaser comes back silent.
+    auto ringOut = [] (bool switchAway)
+    {
+        EngineRig phaser;
+        phaser.set (params::mode, 2.0f).set (params::feedback, 90.0f).set (params::depth, 100.0f);
+        phaser.prepare (kRate);
+        auto a = noise (2000, 33), b = noise (2000, 34);
+        phaser.process (a, b, 500);
+        if (switchAway)
+        {
+            phaser.set (params::mode, 0.0f);
+            std::vector<float> none;
+            phaser.process (none, none);
+            phaser.set (params::mode, 2.0f);
+        }
+        std::vector<float> silentLeft (512, 0.0f), silentRight (512, 0.0f);
+        phaser.process (silentLeft, silentRight, 512);
+        float peak = 0.0f;
+        for (float v : silentLeft)
+            peak = std::max (peak, std::abs (v));
+        return peak;
+    };
+    EXPECT_EQ (ringOut (true), 0.0f);
+    EXPECT_GT (ringOut (false), 1.0e-3f);
+}

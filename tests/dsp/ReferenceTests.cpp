@@ -1,0 +1,121 @@
+// The optimised engine against a plain sample-by-sample transcription of the same
+// arithmetic, and the two instruction sets against each other, over random settings,
+// sample rates, block sizes and mid-stream changes of every parameter.
+
+#include "EngineRig.h"
+#include "reference/ReferenceEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using namespace tessdsp;
+
+namespace
+{
+struct Scenario
+{
+    RawParameters raw;
+    double sampleRate;
+    int blockSize;
+    HostPosition position;
+    bool withPosition;
+};
+
+// Random but reproducible settings across the whole parameter space.
+Scenario randomScenario (std::mt19937& random)
+{
+    auto pick = [&] (float lo, float hi) { return std::uniform_real_distribution<float> (lo, hi) (random); };
+    auto pickInt = [&] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (random); };
+
+    Scenario s {};
+    s.raw = params::defaults();
+    s.raw[params::mode] = static_cast<float> (pickInt (0, 5));
+    s.raw[params::wave] = static_cast<float> (pickInt (0, 3));
+    s.raw[params::rate] = pick (0.02f, 12.0f);
+    s.raw[params::sync] = static_cast<float> (pickInt (0, 1));
+    s.raw[params::note] = static_cast<float> (pickInt (0, 12));
+    s.raw[params::depth] = static_cast<float> (pickInt (0, 100));
+    s.raw[params::feedback] = static_cast<float> (pickInt (-90, 90));
+    s.raw[params::stereo] = static_cast<float> (pickInt (0, 100));
+    s.raw[params::tone] = static_cast<float> (pickInt (-100, 100));
+    s.raw[params::mix] = static_cast<float> (pickInt (0, 100));
+    s.raw[params::out] = pick (-24.0f, 12.0f);
+    const double rates[] { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+    s.sampleRate = rates[pickInt (0, 5)];
+    const int blocks[] { 1, 3, 64, 100, 256, 257, 1024 };
+    s.blockSize = blocks[pickInt (0, 6)];
+    s.withPosition = pickInt (0, 1) == 1;
+    s.position.hasBpm = true;
+    s.position.bpm = pick (40.0f, 240.0f);
+    s.position.hasPpq = true;
+    s.position.ppq = pick (0.0f, 100.0f);
+    s.position.isPlaying = true;
+    return s;
+}
+
+template <typename Engine>
+std::vector<float> render (Engine& engine, const Scenario& s, const std::vector<float>& inLeft,
+                           const std::vector<float>& inRight, RawParameters later)
+{
+    auto left = inLeft, right = inRight;
+    engine.prepare (s.sampleRate, s.raw);
+    const int total = static_cast<int> (left.size());
+    HostPosition position = s.position;
+    for (int start = 0; start < total; start += s.blockSize)
+    {
+        const int n = std::min (s.blockSize, total - start);
+        // Halfway through, every parameter moves: ramps and a mode change mid-stream.
+        const auto& raw = start < total / 2 ? s.raw : later;
+        engine.process (left.data() + start, right.data() + start, n, raw, s.withPosition ? &position : nullptr);
+        position.ppq += n / s.sampleRate * position.bpm / 60.0;
+    }
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+} // namespace
+
+TEST (Reference, EngineMatchesThePlainTranscription)
+{
+    std::mt19937 random (20261216);
+    const auto inLeft = noise (6000, 11), inRight = noise (6000, 12);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        const auto s = randomScenario (random);
+        const auto later = randomScenario (random).raw;
+
+        reference::ReferenceEngine expected;
+        EngineRig rig;
+        const auto want = render (expected, s, inLeft, inRight, later);
+        const auto got = render (*rig.engine, s, inLeft, inRight, later);
+
+        // The transcendental functions of both are correctly rounded, so the results agree
+        // bit for bit; a difference points at an operation done in another order.
+        const auto mismatch = std::mismatch (want.begin(), want.end(), got.begin());
+        ASSERT_TRUE (mismatch.first == want.end())
+            << "trial " << trial << ": mode " << s.raw[params::mode] << ", wave " << s.raw[params::wave] << ", "
+            << s.sampleRate << " Hz, blocks of " << s.blockSize << ", first difference at sample "
+            << (mismatch.first - want.begin()) << ": " << *mismatch.first << " vs " << *mismatch.second;
+    }
+}
+
+TEST (Reference, InstructionSetsGiveIdenticalResults)
+{
+    if (! cpuHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    std::mt19937 random (7);
+    const auto inLeft = noise (5000, 21), inRight = noise (5000, 22);
+    for (int trial = 0; trial < 120; ++trial)
+    {
+        const auto s = randomScenario (random);
+        const auto later = randomScenario (random).raw;
+        EngineRig sse, avx;
+        sse.engine->useKernels (sse2Kernels());
+        avx.engine->useKernels (avx2Kernels());
+        ASSERT_EQ (render (*sse.engine, s, inLeft, inRight, later), render (*avx.engine, s, inLeft, inRight, later))
+            << "trial " << trial;
+    }
+}

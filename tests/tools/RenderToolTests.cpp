@@ -1,0 +1,203 @@
+// tess-render run as a separate process, as a user would run it.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+struct Result
+{
+    int status;
+    juce::String output;
+};
+
+Result run (const juce::StringArray& args)
+{
+    juce::StringArray command { TESS_RENDER_PATH };
+    command.addArray (args);
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start" };
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return { static_cast<int> (process.getExitCode()), output };
+}
+
+class RenderTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("tess-render-test");
+        folder.createDirectory();
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    // Writes a WAV file of the given channels (16-bit), each channel a function of the frame.
+    juce::File writeWav (const juce::String& name, int channels, int frames, std::function<float (int, int)> sample,
+                         double sampleRate = 48000.0) const
+    {
+        const auto target = file (name);
+        juce::AudioBuffer<float> buffer (channels, frames);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                buffer.setSample (c, i, sample (c, i));
+        juce::WavAudioFormat wav;
+        auto stream = target.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned> (channels), 24, {}, 0));
+        if (writer != nullptr)
+        {
+            stream.release();
+            writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+        }
+        return target;
+    }
+
+    static juce::AudioBuffer<float> readWav (const juce::File& source, double* sampleRate = nullptr, int* bits = nullptr)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (source.createInputStream().release(), true));
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        if (sampleRate != nullptr)
+            *sampleRate = reader->sampleRate;
+        if (bits != nullptr)
+            *bits = static_cast<int> (reader->bitsPerSample);
+        return buffer;
+    }
+
+    // No output and no partial file may be left after a failed run.
+    void expectNothingWrittenBut (const juce::StringArray& allowed) const
+    {
+        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            EXPECT_TRUE (allowed.contains (entry.getFileName())) << "left behind: " << entry.getFileName();
+    }
+
+    juce::File folder;
+};
+} // namespace
+
+TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
+{
+    const auto input = writeWav ("in.wav", 2, 4800, [] (int, int i) { return 0.3f * std::sin (0.05f * static_cast<float> (i)); });
+    const auto quad = writeWav ("quad.wav", 4, 480, [] (int, int) { return 0.1f; });
+    file ("notes.txt").replaceWithText ("not audio");
+    file ("bad.preset").replaceWithText ("VC2!garbage");
+    const auto out = file ("out.wav").getFullPathName();
+    const auto missingFolder = file ("missing").getChildFile ("out.wav").getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] {
+        { { "--set", "speed=3", input.getFullPathName(), out }, 2, "unknown parameter 'speed' (valid: bypass, mode, rate," },
+        { { "--set", "depth=150", input.getFullPathName(), out }, 2, "depth must be between 0 and 100 %, not 150" },
+        { { "--set", "mode=Wobble", input.getFullPathName(), out }, 2, "choices: Chorus, Flanger, Phaser, Tremolo, Auto-Pan, Vibrato" },
+        { { "--set", "rate=fast", input.getFullPathName(), out }, 2, "'fast' is not a number for rate" },
+        { { "--change", "x:depth=1", input.getFullPathName(), out }, 2, "is not a frame number" },
+        { { "--frobnicate", input.getFullPathName(), out }, 2, "unknown option --frobnicate" },
+        { { input.getFullPathName() }, 2, "expected INPUT and OUTPUT" },
+        { { file ("absent.wav").getFullPathName(), out }, 1, "no such file" },
+        { { file ("notes.txt").getFullPathName(), out }, 1, "not an audio file" },
+        { { quad.getFullPathName(), out }, 1, "the input has 4 channels" },
+        { { input.getFullPathName(), missingFolder }, 1, "cannot write" },
+        { { "--preset", file ("bad.preset").getFullPathName(), input.getFullPathName(), out }, 1, "corrupt preset" },
+        { { "--preset", file ("absent.preset").getFullPathName(), input.getFullPathName(), out }, 1, "cannot read preset" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = run (c.args);
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        EXPECT_EQ (result.status, c.status) << result.output;
+        EXPECT_TRUE (result.output.startsWith ("tess-render: ")) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_EQ (result.output.trimEnd().indexOfChar ('\n'), -1) << "more than one line: " << result.output;
+        expectNothingWrittenBut ({ "in.wav", "quad.wav", "notes.txt", "bad.preset" });
+    }
+}
+
+TEST_F (RenderTool, MonoInputGivesStereoFloatOutputAtItsRate)
+{
+    const auto input = writeWav ("mono.wav", 1, 22050, [] (int, int i) { return 0.4f * std::sin (0.03f * static_cast<float> (i)); }, 44100.0);
+    const auto output = file ("out.wav");
+    const auto result = run ({ "--quiet", "--set", "mode=Tremolo", "--set", "depth=100", "--set", "stereo=50",
+                               input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (result.status, 0) << result.output;
+
+    double sampleRate = 0.0;
+    int bits = 0;
+    const auto audio = readWav (output, &sampleRate, &bits);
+    EXPECT_EQ (audio.getNumChannels(), 2);
+    EXPECT_EQ (audio.getNumSamples(), 22050);
+    EXPECT_EQ (sampleRate, 44100.0);
+    EXPECT_EQ (bits, 32);
+    // Both channels come from the one input, half a cycle apart in their tremolo.
+    float difference = 0.0f;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        difference = std::max (difference, std::abs (audio.getSample (0, i) - audio.getSample (1, i)));
+    EXPECT_GT (difference, 0.1f);
+    expectNothingWrittenBut ({ "mono.wav", "out.wav" });
+}
+
+TEST_F (RenderTool, ChangeLandsOnItsFrameAndRamps)
+{
+    // A constant input through the flanger: wet and dry are both the input, so the output
+    // is 1 + 0.35 x mix, and the mix moves from 0 to 1 over 50 ms from frame 4000 on.
+    const auto input = writeWav ("dc.wav", 2, 12000, [] (int, int) { return 0.5f; });
+    const auto output = file ("out.wav");
+    const auto result = run ({ "--quiet", "--set", "mode=Flanger", "--set", "mix=0", "--block", "512", "--change",
+                               "4000:mix=100", input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (result.status, 0) << result.output;
+    const auto audio = readWav (output);
+    ASSERT_EQ (audio.getNumSamples(), 12000);
+
+    auto mixAt = [&] (int frame) { return (audio.getSample (0, frame) / 0.5f - 1.0f) / 0.35f; };
+    EXPECT_NEAR (mixAt (3999), 0.0f, 1.0e-4f);
+    EXPECT_NEAR (mixAt (4000), 1.0f / 2400.0f, 1.0e-4f); // the first step lands on the change frame
+    EXPECT_NEAR (mixAt (4000 + 1199), 0.5f, 1.0e-3f);
+    EXPECT_NEAR (mixAt (4000 + 2399), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (mixAt (11999), 1.0f, 1.0e-4f);
+}
+
+TEST_F (RenderTool, PresetsRoundTripAndParametersAreListed)
+{
+    const auto input = writeWav ("in.wav", 2, 9600, [] (int c, int i) { return 0.3f * std::sin (0.02f * static_cast<float> (i * (c + 1))); });
+    const auto preset = file ("phaser.preset");
+    ASSERT_EQ (run ({ "--quiet", "--set", "mode=Phaser", "--set", "feedback=-40", "--set", "note=1/8T", "--save-preset",
+                      preset.getFullPathName(), input.getFullPathName(), file ("a.wav").getFullPathName() })
+                   .status,
+               0);
+    ASSERT_EQ (run ({ "--quiet", "--preset", preset.getFullPathName(), input.getFullPathName(), file ("b.wav").getFullPathName() }).status, 0);
+
+    const auto a = readWav (file ("a.wav")), b = readWav (file ("b.wav"));
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i));
+
+    const auto listing = run ({ "--list-params" });
+    EXPECT_EQ (listing.status, 0);
+    EXPECT_EQ (juce::StringArray::fromLines (listing.output.trim()).size(), 12);
+    EXPECT_TRUE (listing.output.contains ("choice: Chorus, Flanger, Phaser, Tremolo, Auto-Pan, Vibrato; default Chorus"));
+    EXPECT_TRUE (listing.output.contains ("-24 to 12 dB"));
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    const juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}

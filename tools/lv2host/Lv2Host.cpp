@@ -1,0 +1,329 @@
+// A small LV2 host on lilv, the library Linux hosts use: it loads a plug-in by URI, sets
+// parameters through patch messages, and runs a WAV file (or a built-in test signal)
+// through it in blocks, the way a host would.
+//
+//   tess-lv2-host [--block N] [--rate HZ] [--set ID=VALUE ...] [--frames N] URI [IN.wav OUT.wav]
+//
+// With --frames the input is a built-in signal of that many frames and no file is
+// written; this is how the benchmarks count the instructions a plug-in costs.
+
+#include "WavFile.h"
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/patch/patch.h>
+#include <lv2/urid/urid.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct UridTable
+{
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> names { "" };
+
+    LV2_URID map (const char* uri)
+    {
+        const auto found = ids.find (uri);
+        if (found != ids.end())
+            return found->second;
+        names.emplace_back (uri);
+        const auto id = static_cast<LV2_URID> (names.size() - 1);
+        ids.emplace (uri, id);
+        return id;
+    }
+
+    static LV2_URID mapCallback (LV2_URID_Map_Handle handle, const char* uri)
+    {
+        return static_cast<UridTable*> (handle)->map (uri);
+    }
+
+    static const char* unmapCallback (LV2_URID_Unmap_Handle handle, LV2_URID urid)
+    {
+        const auto& names = static_cast<UridTable*> (handle)->names;
+        return urid < names.size() ? names[urid].c_str() : nullptr;
+    }
+};
+
+constexpr size_t kSyntheticPeriod = 4096;
+
+struct Setting
+{
+    std::string id;
+    float value;
+};
+
+[[noreturn]] void fail (const std::string& message)
+{
+    std::fprintf (stderr, "tess-lv2-host: %s\n", message.c_str());
+    std::exit (1);
+}
+
+void usage()
+{
+    std::fprintf (stderr, "usage: tess-lv2-host [--block N] [--rate HZ] [--set ID=VALUE ...] [--frames N] URI [IN.wav OUT.wav]\n");
+    std::exit (2);
+}
+
+// An atom sequence buffer, aligned as LV2 requires.
+struct AtomBuffer
+{
+    explicit AtomBuffer (size_t bytes) : storage ((bytes + 7) / 8 + 1) {}
+    LV2_Atom_Sequence* sequence() { return reinterpret_cast<LV2_Atom_Sequence*> (storage.data()); }
+    size_t capacity() const { return storage.size() * 8; }
+    std::vector<uint64_t> storage;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    int blockSize = 256;
+    double sampleRate = 48000.0;
+    long syntheticFrames = -1;
+    std::vector<Setting> settings;
+    std::vector<std::string> positional;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc)
+                usage();
+            return argv[++i];
+        };
+        if (arg == "--block")
+            blockSize = std::atoi (next().c_str());
+        else if (arg == "--rate")
+            sampleRate = std::atof (next().c_str());
+        else if (arg == "--frames")
+            syntheticFrames = std::atol (next().c_str());
+        else if (arg == "--set")
+        {
+            const auto text = next();
+            const auto equals = text.find ('=');
+            if (equals == std::string::npos)
+                usage();
+            settings.push_back ({ text.substr (0, equals), std::strtof (text.c_str() + equals + 1, nullptr) });
+        }
+        else if (! arg.empty() && arg[0] == '-')
+            usage();
+        else
+            positional.push_back (arg);
+    }
+
+    const bool fromFile = syntheticFrames < 0;
+    if (positional.size() != (fromFile ? 3u : 1u) || blockSize <= 0 || sampleRate <= 0.0)
+        usage();
+    const std::string pluginUri = positional[0];
+
+    // Input: a file or the built-in signal.
+    wav::Audio input;
+    if (fromFile)
+    {
+        std::string error;
+        if (! wav::read (positional[1], input, error))
+            fail (error);
+        sampleRate = input.sampleRate;
+    }
+    else
+    {
+        // Two tones, one period of 4096 frames that the processing loop repeats, so that
+        // making the signal costs next to nothing next to the plug-in.
+        input.sampleRate = sampleRate;
+        input.channels.assign (2, std::vector<float> (kSyntheticPeriod));
+        for (size_t i = 0; i < kSyntheticPeriod; ++i)
+        {
+            const double t = static_cast<double> (i) / static_cast<double> (kSyntheticPeriod);
+            input.channels[0][i] = static_cast<float> (0.5 * std::sin (2.0 * M_PI * 19.0 * t));
+            input.channels[1][i] = static_cast<float> (0.5 * std::sin (2.0 * M_PI * 28.0 * t));
+        }
+    }
+    const size_t frames = fromFile ? (input.channels.empty() ? 0 : input.channels[0].size())
+                                   : static_cast<size_t> (syntheticFrames);
+
+    // The plug-in.
+    LilvWorld* world = lilv_world_new();
+    lilv_world_load_all (world);
+    LilvNode* uriNode = lilv_new_uri (world, pluginUri.c_str());
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uriNode);
+    if (plugin == nullptr)
+        fail ("no LV2 plug-in " + pluginUri + " (is LV2_PATH set?)");
+
+    UridTable urids;
+    LV2_URID_Map map { &urids, UridTable::mapCallback };
+    LV2_URID_Unmap unmap { &urids, UridTable::unmapCallback };
+    const int32_t maxBlock = blockSize, minBlock = 1;
+    const float rateAsFloat = static_cast<float> (sampleRate);
+    const LV2_URID intType = urids.map (LV2_ATOM__Int), floatType = urids.map (LV2_ATOM__Float);
+    LV2_Options_Option options[] {
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &maxBlock },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float), floatType, &rateAsFloat },
+        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+    };
+    LV2_Feature mapFeature { LV2_URID__map, &map };
+    LV2_Feature unmapFeature { LV2_URID__unmap, &unmap };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
+    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* features[] { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+
+    LilvInstance* instance = lilv_plugin_instantiate (plugin, sampleRate, features);
+    if (instance == nullptr)
+        fail ("could not instantiate " + pluginUri);
+
+    // Ports.
+    LilvNode* audioClass = lilv_new_uri (world, LV2_CORE__AudioPort);
+    LilvNode* controlClass = lilv_new_uri (world, LV2_CORE__ControlPort);
+    LilvNode* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
+    LilvNode* inputClass = lilv_new_uri (world, LV2_CORE__InputPort);
+
+    const uint32_t portCount = lilv_plugin_get_num_ports (plugin);
+    std::vector<float> controls (portCount, 0.0f), mins (portCount), maxs (portCount), defaults (portCount);
+    lilv_plugin_get_port_ranges_float (plugin, mins.data(), maxs.data(), defaults.data());
+
+    std::vector<std::vector<float>> audioIn, audioOut;
+    AtomBuffer atomIn (1 << 16), atomOut (1 << 16);
+    int atomInPort = -1, atomOutPort = -1;
+
+    for (uint32_t p = 0; p < portCount; ++p)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, p);
+        const bool isInput = lilv_port_is_a (plugin, port, inputClass);
+        if (lilv_port_is_a (plugin, port, audioClass))
+        {
+            auto& list = isInput ? audioIn : audioOut;
+            list.emplace_back (static_cast<size_t> (blockSize));
+            lilv_instance_connect_port (instance, p, list.back().data());
+        }
+        else if (lilv_port_is_a (plugin, port, controlClass))
+        {
+            controls[p] = std::isnan (defaults[p]) ? 0.0f : defaults[p];
+            lilv_instance_connect_port (instance, p, &controls[p]);
+        }
+        else if (lilv_port_is_a (plugin, port, atomClass))
+        {
+            (isInput ? atomInPort : atomOutPort) = static_cast<int> (p);
+            lilv_instance_connect_port (instance, p, (isInput ? atomIn : atomOut).sequence());
+        }
+        else
+            fail ("port " + std::to_string (p) + " has a type this host does not know");
+    }
+    // The vectors of audio buffers must not move after connecting: reconnect now that
+    // they are complete.
+    {
+        size_t in = 0, out = 0;
+        for (uint32_t p = 0; p < portCount; ++p)
+        {
+            const LilvPort* port = lilv_plugin_get_port_by_index (plugin, p);
+            if (lilv_port_is_a (plugin, port, audioClass))
+                lilv_instance_connect_port (instance, p,
+                                            lilv_port_is_a (plugin, port, inputClass) ? audioIn[in++].data() : audioOut[out++].data());
+        }
+    }
+    if (audioIn.empty() || audioOut.empty())
+        fail ("the plug-in has no audio inputs or outputs");
+    if (! settings.empty() && atomInPort < 0)
+        fail ("the plug-in takes no parameter messages");
+
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init (&forge, &map);
+    const LV2_URID patchSet = urids.map (LV2_PATCH__Set), patchProperty = urids.map (LV2_PATCH__property),
+                   patchValue = urids.map (LV2_PATCH__value), sequenceType = urids.map (LV2_ATOM__Sequence),
+                   chunkType = urids.map (LV2_ATOM__Chunk);
+
+    auto prepareAtomPorts = [&] (bool withSettings)
+    {
+        if (atomInPort >= 0)
+        {
+            lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (atomIn.sequence()), atomIn.capacity());
+            LV2_Atom_Forge_Frame sequenceFrame;
+            lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
+            if (withSettings)
+            {
+                for (const auto& setting : settings)
+                {
+                    lv2_atom_forge_frame_time (&forge, 0);
+                    LV2_Atom_Forge_Frame objectFrame;
+                    lv2_atom_forge_object (&forge, &objectFrame, 0, patchSet);
+                    lv2_atom_forge_key (&forge, patchProperty);
+                    lv2_atom_forge_urid (&forge, urids.map ((pluginUri + ":" + setting.id).c_str()));
+                    lv2_atom_forge_key (&forge, patchValue);
+                    lv2_atom_forge_float (&forge, setting.value);
+                    lv2_atom_forge_pop (&forge, &objectFrame);
+                }
+            }
+            lv2_atom_forge_pop (&forge, &sequenceFrame);
+            atomIn.sequence()->atom.type = sequenceType;
+        }
+        if (atomOutPort >= 0)
+        {
+            // An output sequence starts as an empty chunk the size of the whole buffer.
+            atomOut.sequence()->atom.type = chunkType;
+            atomOut.sequence()->atom.size = static_cast<uint32_t> (atomOut.capacity() - sizeof (LV2_Atom));
+        }
+    };
+
+    lilv_instance_activate (instance);
+
+    wav::Audio output;
+    output.sampleRate = sampleRate;
+    output.channels.assign (audioOut.size(), std::vector<float> (fromFile ? frames : 0));
+    double checksum = 0.0;
+
+    for (size_t start = 0; start < frames; start += static_cast<size_t> (blockSize))
+    {
+        const auto n = static_cast<uint32_t> (std::min<size_t> (static_cast<size_t> (blockSize), frames - start));
+        for (size_t c = 0; c < audioIn.size(); ++c)
+        {
+            const auto& source = input.channels[std::min (c, input.channels.size() - 1)];
+            if (fromFile)
+                std::memcpy (audioIn[c].data(), source.data() + start, n * sizeof (float));
+            else
+            {
+                const size_t offset = start % kSyntheticPeriod;
+                const size_t first = std::min<size_t> (n, kSyntheticPeriod - offset);
+                std::memcpy (audioIn[c].data(), source.data() + offset, first * sizeof (float));
+                std::memcpy (audioIn[c].data() + first, source.data(), (n - first) * sizeof (float));
+            }
+        }
+        prepareAtomPorts (start == 0);
+        lilv_instance_run (instance, n);
+        for (size_t c = 0; c < audioOut.size(); ++c)
+        {
+            if (fromFile)
+                std::memcpy (output.channels[c].data() + start, audioOut[c].data(), n * sizeof (float));
+            else
+                checksum += static_cast<double> (audioOut[c][0]);
+        }
+    }
+
+    lilv_instance_deactivate (instance);
+    lilv_instance_free (instance);
+    for (LilvNode* node : { uriNode, audioClass, controlClass, atomClass, inputClass })
+        lilv_node_free (node);
+    lilv_world_free (world);
+
+    if (fromFile)
+    {
+        std::string error;
+        if (! wav::writeFloat (positional[2], output, error))
+            fail (error);
+    }
+    else
+        std::printf ("processed %zu frames, checksum %.6f\n", frames, checksum);
+    return 0;
+}
