@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "ModEditor.h"
 #include "dsp/Tempo.h"
 
 namespace
@@ -121,10 +122,7 @@ double ModulationProcessor::getTailLengthSeconds() const { return 0.1; }
 bool ModulationProcessor::acceptsMidi() const { return false; }
 bool ModulationProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* ModulationProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* ModulationProcessor::createEditor() { return createModEditor (*this); }
 
 bool ModulationProcessor::hasEditor() const { return true; }
 int ModulationProcessor::getNumPrograms() { return 1; }

@@ -23,6 +23,8 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
+    // The product's editor at its own size; the plug-in entry puts the window-scaling
+    // wrapper around it before a host sees it.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;

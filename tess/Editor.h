@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Look.h"
+#include "Palette.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tess
+{
+// A complete parameter panel built from a compact list of control entries: labelled
+// knobs, faders, combo boxes and buttons on a fixed grid, a header with title, latency
+// readout and power button, a level meter, section headings and framed groups.
+//
+// Control list, one string per entry, checked in this order:
+//   "#Text"          section heading
+//   "!id"            header power button for a two-state parameter (takes no cell)
+//   "_"              empty cell
+//   "*Caption:a,b"   button that resets the listed parameters to their defaults
+//   anything else    a control: ["["][mark]id[">"companion]["]"]
+// with the marks "=" (always a combo box), "~" (inverted toggle, or a cycle button for
+// three choices), "|" (tall cell; a fader for a continuous parameter) and "?" (the knob
+// starts dormant until clicked). "[" opens a framed group, "]" closes it. A ">companion"
+// puts a toggle for a second parameter under a knob; while it is on the knob is dimmed.
+//
+// An entry that names a parameter missing from the tree is a programming error: it
+// asserts in debug builds and is left out of the panel in release builds.
+class Editor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    struct Control
+    {
+        int x = 0;        // left edge of the cell relative to the grid origin (column × 104)
+        int y = 0;        // top edge of the cell relative to the grid origin
+        int height = 122; // 206 for a tall cell
+        juce::String paramID;
+        bool dormant = false;
+        bool grouped = false;
+        juce::RangedAudioParameter* companion = nullptr;
+
+        // Components come before their attachments, so the attachments go first.
+        juce::Label label;
+        std::unique_ptr<juce::Slider> slider;
+        std::unique_ptr<juce::ComboBox> combo;
+        std::unique_ptr<juce::TextButton> button;
+        std::unique_ptr<juce::ParameterAttachment> buttonAttachment;
+        bool hasCompanion = false;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboAttachment;
+    };
+
+    struct EnableWhen
+    {
+        juce::String paramID;
+        std::function<bool()> condition;
+        int lastState = -1; // -1 until first evaluated, then 0 or 1
+    };
+
+    struct Section
+    {
+        juce::String title;
+        int y = 0; // top of the heading relative to the grid origin
+    };
+
+    // levelSource returns the meter value in 0..meterMax and must be callable.
+    // textSource may be empty; otherwise it replaces the meter's two texts
+    // ("readout\ncaption", or just "readout"). The two trailing integers are unused.
+    Editor (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& apvts, juce::StringArray entries,
+            juce::String title, juce::String meterCaption, std::function<float()> levelSource, float meterMax,
+            std::function<juce::String()> textSource, int, int);
+    ~Editor() override;
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Registers a rule that enables and undims the knobs of paramID while condition()
+    // is true, evaluated on every timer tick. Rules cannot be removed.
+    void setEnabledWhen (const juce::String& paramID, std::function<bool()> condition);
+
+    // Installs the neon backdrop behind the panel, rendered once per size into a cache.
+    // The argument selects a scene variant; there is one scene, drawn for both values.
+    void setNeonBackdrop (bool variant);
+
+    // Grid constants, shared by layout and painting.
+    static constexpr int kLeftPanelWidth = 190;
+    static constexpr int kHeaderHeight = 48;
+    static constexpr int kColumnWidth = 104;
+    static constexpr int kCellHeight = 122;
+    static constexpr int kTallCellHeight = 206;
+    static constexpr int kRowHeight = 126;
+    static constexpr int kTallRowHeight = 210;
+    static constexpr int kMeterStripWidth = 70;
+    static constexpr int kLabelHeight = 18;
+    static constexpr int kMaxColumns = 5;
+    static constexpr int kTimerPeriodMs = 33;
+
+    int getColumns() const { return columns; }
+    const std::vector<Section>& getSections() const { return sections; }
+    const std::vector<std::pair<int, int>>& getGroups() const { return groups; }
+    juce::Rectangle<int> getMeterBounds() const { return meterBounds; }
+    float getMeterLevel() const { return level; }
+    juce::TextButton* getPowerButton() const { return powerButton.get(); }
+    bool hasBackdrop() const { return backdrop != nullptr; }
+    const juce::Image& getBackdropCache() const { return backdropCache; }
+    int getShownLatency() const { return shownLatency; }
+
+    // The area a timer tick repaints around the meter: the bar plus its two texts.
+    static juce::Rectangle<int> meterRepaintArea (juce::Rectangle<int> meterBounds);
+
+private:
+    void addPowerButton (juce::RangedAudioParameter& parameter);
+    void addResetButton (const juce::String& entry, int x, int y);
+    Control& addControl (const juce::String& id, int x, int y);
+    void buildControl (Control& control, juce::RangedAudioParameter& parameter, juce::juce_wchar mark,
+                       const juce::String& companionId);
+    void addChoiceButton (Control& control, juce::AudioParameterChoice& parameter, bool inverted, bool cycle);
+    void addSlider (Control& control, juce::RangedAudioParameter& parameter, bool fader);
+    void addCompanion (Control& control, juce::RangedAudioParameter& companion);
+    void applyRules();
+    void paintGroupOutline (juce::Graphics& g, const Control& first, const Control& last, bool tabShape) const;
+    void paintMeter (juce::Graphics& g) const;
+
+    // Declaration order is destruction order in reverse: every attachment is destroyed
+    // before the component it drives, the look after every component that uses it.
+    std::function<void (juce::Graphics&, juce::Rectangle<int>)> backdrop;
+    juce::Image backdropCache;
+    Look look;
+    juce::AudioProcessorValueTreeState& apvts;
+
+public:
+    // One entry per control and reset button, in list order. A product may restyle
+    // the components after construction.
+    juce::OwnedArray<Control> controls;
+
+private:
+    std::unique_ptr<juce::TextButton> powerButton;
+    std::unique_ptr<juce::ParameterAttachment> powerAttachment;
+    juce::Image logo;
+    int shownLatency = -1;
+    juce::String title;
+    juce::String meterCaption;
+    std::function<float()> levelSource;
+    std::function<juce::String()> textSource;
+    float meterMax = 1.0f;
+    float level = 0.0f;
+    juce::Rectangle<int> meterBounds;
+    std::vector<EnableWhen> enables;
+
+public:
+    // true: the meter bar rises from the bottom; false: it hangs from the top.
+    bool meterFromBottom = false;
+
+private:
+    int columns = 1;
+    std::vector<Section> sections;
+    std::vector<std::pair<int, int>> groups;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};
+
+// The header's latency readout for a latency in samples at a sample rate.
+juce::String latencyText (int latencySamples, double sampleRate);
+
+// The meter's default readout, level - meterMax with one decimal and " dB": for a
+// meter fed with decibels above a floor, this is the level in dB below full scale.
+juce::String meterReadout (float level, float meterMax);
+} // namespace tess

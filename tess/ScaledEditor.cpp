@@ -1,0 +1,144 @@
+#include "ScaledEditor.h"
+
+#include "Palette.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace tess
+{
+namespace
+{
+// The leading decimal integer of a text, as the C library's atoi reads it (optional
+// sign, then digits; 0 without digits), but saturating instead of overflowing.
+int leadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = p.getAndAdvance() == '-';
+
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = juce::jmin (value * 10 + (*p - '0'), (long long) std::numeric_limits<int>::max() + 1);
+
+    return (int) juce::jlimit ((long long) std::numeric_limits<int>::min(), (long long) std::numeric_limits<int>::max(),
+                               negative ? -value : value);
+}
+
+float readScale (const juce::File& file)
+{
+    // A missing or unreadable file reads as empty text, and so as 100 %.
+    switch (leadingInteger (file.loadFileAsString().trim()))
+    {
+        case 85:
+            return 0.85f;
+        case 75:
+            return 0.75f;
+        default:
+            return 1.0f;
+    }
+}
+
+// Replaces the file in one step: the text goes into a temporary file beside it, which
+// is then renamed over the target. A failed write leaves the old file as it was.
+void writeAtomically (const juce::File& target, const juce::String& text)
+{
+    if (! target.getParentDirectory().createDirectory())
+        return;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.writeText (text, false, false, nullptr))
+            return;
+        out.flush();
+        if (out.getStatus().failed())
+            return;
+    }
+    temporary.getFile().replaceFileIn (target);
+}
+} // namespace
+
+juce::File uiScaleFile()
+{
+#if JUCE_MAC
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("Application Support");
+#elif JUCE_LINUX || JUCE_BSD
+    // The XDG base directory rule: a relative XDG_CONFIG_HOME is ignored.
+    const auto* configHome = std::getenv ("XDG_CONFIG_HOME");
+    const auto folder = configHome != nullptr && juce::File::isAbsolutePath (configHome)
+                            ? juce::File (configHome)
+                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+#else
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+#endif
+    return folder.getChildFile ("Tessavane").getChildFile ("window-size.txt");
+}
+
+ScaledEditor::ScaledEditor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorEditor* innerEditor)
+    : ScaledEditor (processorToEdit, innerEditor, uiScaleFile())
+{
+}
+
+ScaledEditor::ScaledEditor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorEditor* innerEditor, juce::File file)
+    : AudioProcessorEditor (processorToEdit), inner (innerEditor), sizeFile (std::move (file))
+{
+    addAndMakeVisible (*inner);
+
+    scaleButton.setColour (juce::TextButton::buttonColourId, kPanel);
+    scaleButton.setColour (juce::TextButton::textColourOffId, kCream.withAlpha ((juce::uint8) 0xb2));
+    scaleButton.setTooltip ("Window size");
+    scaleButton.onClick = [this] { stepScale(); };
+    addAndMakeVisible (scaleButton);
+
+    scale = readScale (sizeFile);
+    apply();
+}
+
+ScaledEditor::~ScaledEditor() = default;
+
+void ScaledEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (kBg);
+    g.setColour (kCream.withAlpha ((juce::uint8) 0x0f));
+    g.fillRect (0, kStripHeight - 1, getWidth(), 1);
+}
+
+void ScaledEditor::resized() { scaleButton.setBounds (getWidth() - 50, 4, 44, 18); }
+
+void ScaledEditor::childBoundsChanged (juce::Component* child)
+{
+    // The inner editor resized itself: follow it.
+    if (child == inner.get() && ! applying)
+        apply();
+}
+
+void ScaledEditor::apply()
+{
+    const juce::ScopedValueSetter<bool> guard (applying, true);
+
+    // The inner editor keeps its logical size; the transform scales its drawing and maps
+    // mouse positions back. (JUCE asserts in debug builds whenever an editor carrying a
+    // transform of its own moves; the host only ever scales this wrapper, so nothing is
+    // lost.)
+    inner->setTopLeftPosition (0, 0);
+    inner->setTransform (juce::AffineTransform::scale (scale).translated (0.0f, (float) kStripHeight));
+
+    const auto text = juce::String (juce::roundToInt (scale * 100.0f)) + "%";
+    if (scaleButton.getButtonText() != text)
+        scaleButton.setButtonText (text);
+
+    setSize (juce::roundToInt ((float) inner->getWidth() * scale),
+             juce::roundToInt ((float) inner->getHeight() * scale) + kStripHeight);
+    scaleButton.toFront (false);
+}
+
+void ScaledEditor::stepScale()
+{
+    scale = scale > 0.9f ? 0.85f : (scale > 0.8f ? 0.75f : 1.0f);
+    writeAtomically (sizeFile, juce::String (juce::roundToInt (scale * 100.0f)));
+    apply();
+}
+} // namespace tess

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tess
+{
+// The per-user file that remembers the window scale ("100", "85" or "75"). Creates nothing.
+juce::File uiScaleFile();
+
+// The editor a host receives: it draws another editor scaled to 100 %, 85 % or 75 %
+// under a 26 px strip whose button steps through the three factors. The inner editor
+// keeps its own size and layout; a component transform scales its drawing and maps
+// mouse positions back, so its controls work at every factor.
+//
+// The factor is read from the window-size file once per construction and written each
+// time the button is pressed, so the next window opens at the size chosen last.
+class ScaledEditor : public juce::AudioProcessorEditor
+{
+public:
+    // Takes ownership of inner; remembers the factor in uiScaleFile().
+    ScaledEditor (juce::AudioProcessor& processor, juce::AudioProcessorEditor* inner);
+
+    // Takes ownership of inner; remembers the factor in sizeFile instead.
+    ScaledEditor (juce::AudioProcessor& processor, juce::AudioProcessorEditor* inner, juce::File sizeFile);
+
+    ~ScaledEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void childBoundsChanged (juce::Component* child) override;
+
+    float getScale() const { return scale; }
+    juce::TextButton& getScaleButton() { return scaleButton; }
+    juce::AudioProcessorEditor& getInner() { return *inner; }
+
+    static constexpr int kStripHeight = 26;
+
+private:
+    void apply();
+    void stepScale();
+
+    std::unique_ptr<juce::AudioProcessorEditor> inner;
+    juce::TextButton scaleButton;
+    float scale = 1.0f;
+    bool applying = false; // apply() moves the inner editor, which must not call apply() again
+    juce::File sizeFile;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaledEditor)
+};
+} // namespace tess

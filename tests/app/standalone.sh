@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Starts the standalone application, lets it show its editor in a real window for a few
+# seconds and closes it with SIGINT, on which JUCE's message loop quits the application
+# cleanly. Fails when the application dies early, does not quit, exits abnormally or
+# JUCE's leak detector reports anything (the detector speaks in debug builds).
+# Usage: standalone.sh PATH_TO_APPLICATION
+set -u
+app=$1
+
+# Without a display, run under a virtual X server of its own.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The application keeps its settings and the window size in the user's folders.
+export HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config"
+
+"$app" >"$scratch/out" 2>"$scratch/err" &
+pid=$!
+sleep "${TESS_STANDALONE_SECONDS:-4}"
+
+if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    echo "the application exited early with status $?"
+    cat "$scratch/out" "$scratch/err"
+    exit 1
+fi
+
+kill -INT "$pid"
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "the application did not quit within 10 s"
+    kill -KILL "$pid"
+    exit 1
+fi
+
+wait "$pid"
+status=$?
+cat "$scratch/out" "$scratch/err"
+if [ "$status" -ne 0 ]; then
+    echo "the application exited with status $status"
+    exit 1
+fi
+if grep -q "Leaked objects detected" "$scratch/out" "$scratch/err"; then
+    echo "JUCE's leak detector reported leaked objects"
+    exit 1
+fi
+echo "the application started, showed its editor and quit cleanly"
