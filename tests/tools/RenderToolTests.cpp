@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,12 @@ struct Result
     juce::String output;
 };
 
-Result run (const juce::StringArray& args)
+Result run (const juce::StringArray& args, const juce::String& environment = {})
 {
-    juce::StringArray command { TESS_RENDER_PATH };
+    juce::StringArray command;
+    if (environment.isNotEmpty())
+        command.addArray ({ "env", environment });
+    command.add (TESS_RENDER_PATH);
     command.addArray (args);
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -193,6 +197,35 @@ TEST_F (RenderTool, PresetsRoundTripAndParametersAreListed)
     EXPECT_EQ (juce::StringArray::fromLines (listing.output.trim()).size(), 12);
     EXPECT_TRUE (listing.output.contains ("choice: Chorus, Flanger, Phaser, Tremolo, Auto-Pan, Vibrato; default Chorus"));
     EXPECT_TRUE (listing.output.contains ("-24 to 12 dB"));
+}
+
+TEST_F (RenderTool, SnapshotIsTheHostWindowAtEveryScale)
+{
+    // The user's window-size file says 75 %; the snapshot follows --scale and neither
+    // reads nor writes that file.
+    const auto config = file ("config");
+    const auto sizeFile = config.getChildFile ("Tessavane").getChildFile ("window-size.txt");
+    sizeFile.create();
+    sizeFile.replaceWithText ("75");
+    const auto environment = "XDG_CONFIG_HOME=" + config.getFullPathName();
+
+    struct Case
+    {
+        const char* scale;
+        int width, height;
+    };
+    for (const auto& c : { Case { "100", 780, 650 }, Case { "85", 663, 556 }, Case { "75", 585, 494 } })
+    {
+        const auto png = file (juce::String ("editor-") + c.scale + ".png");
+        const auto result = run ({ "--snapshot", png.getFullPathName(), "--scale", c.scale, "--set", "mode=Vibrato" }, environment);
+        ASSERT_EQ (result.status, 0) << result.output;
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), c.width) << c.scale;
+        EXPECT_EQ (image.getHeight(), c.height) << c.scale;
+    }
+    EXPECT_EQ (sizeFile.loadFileAsString(), "75");
+    EXPECT_EQ (run ({ "--snapshot", file ("x.png").getFullPathName(), "--scale", "90" }).status, 2);
 }
 
 int main (int argc, char** argv)

@@ -10,9 +10,11 @@
 // partial or corrupt file behind.
 
 #include "Processor.h"
+#include "tess/ScaledEditor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
 #include <map>
@@ -39,6 +41,7 @@ const char* const kUsage =
     "usage: tess-render [options] INPUT OUTPUT\n"
     "       tess-render --list-params\n"
     "       tess-render --demo DIR\n"
+    "       tess-render --snapshot OUT.png [--scale 100|85|75] [--set ID=VALUE ...]\n"
     "options:\n"
     "  --set ID=VALUE          a parameter's value in its own range, or a choice by its text\n"
     "  --change FRAME:ID=VALUE the value changes before the block that starts at FRAME\n"
@@ -48,7 +51,9 @@ const char* const kUsage =
     "  --playing               the transport plays (the play head advances with the audio)\n"
     "  --preset FILE           load a saved state block first\n"
     "  --save-preset FILE      save the state after the settings are applied\n"
-    "  --quiet                 no progress bar\n";
+    "  --quiet                 no progress bar\n"
+    "  --snapshot OUT.png      draw the editor a host shows into a PNG of the window's size\n"
+    "  --scale 100|85|75       the window scale of the snapshot (default 100)\n";
 
 //==============================================================================
 // Parameters by ID, with their values checked against the ranges.
@@ -428,6 +433,57 @@ void demo (const juce::File& folder)
     }
 }
 
+// Calls every timer of a component tree once, as the first tick after opening would.
+void tickTimers (juce::Component& component)
+{
+    if (auto* timer = dynamic_cast<juce::Timer*> (&component))
+        timer->timerCallback();
+    for (auto* child : component.getChildren())
+        tickTimers (*child);
+}
+
+// Draws the editor a host receives (the scaled editor with its strip) into a PNG of
+// exactly the window's size. The window-size file is not read or written: the scale
+// comes from the command line through a file of the snapshot's own.
+void snapshot (const juce::File& output, int scalePercent, const std::vector<Setting>& settings)
+{
+    if (! output.getParentDirectory().isDirectory())
+        runError ("cannot write " + output.getFullPathName() + ": no such folder");
+
+    ModulationProcessor processor;
+    for (const auto& setting : settings)
+        apply (processor, setting);
+
+    // A moment of the demo signal, so that the LFO dots and the meter show something.
+    processor.prepareToPlay (48000.0, 512);
+    auto audio = demoSignal (48000.0);
+    juce::MidiBuffer midi;
+    for (int start = 0; start + 512 <= 24000; start += 512)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 512);
+        processor.processBlock (block, midi);
+    }
+
+    const auto scratch = juce::File::createTempFile ("tess-snapshot");
+    scratch.createDirectory();
+    const auto sizeFile = scratch.getChildFile ("window-size.txt");
+    sizeFile.replaceWithText (juce::String (scalePercent));
+    juce::Image image;
+    {
+        tess::ScaledEditor editor (processor, processor.ModulationProcessor::createEditor(), sizeFile);
+        tickTimers (editor);
+        image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    }
+    scratch.deleteRecursively();
+
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat format;
+    if (! image.isValid() || ! format.writeImageToStream (image, png))
+        runError ("cannot draw the editor");
+    writeBytes (output, png.getMemoryBlock());
+    std::printf ("%s (%d x %d)\n", output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+}
+
 juce::File fileArgument (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -444,7 +500,8 @@ int run (const juce::StringArray& args)
 {
     Options options;
     juce::StringArray positional;
-    std::optional<juce::File> demoFolder;
+    std::optional<juce::File> demoFolder, snapshotFile;
+    int scalePercent = 100;
     bool list = false;
 
     for (int i = 0; i < args.size(); ++i)
@@ -501,6 +558,15 @@ int run (const juce::StringArray& args)
             list = true;
         else if (arg == "--demo")
             demoFolder = fileArgument (value());
+        else if (arg == "--snapshot")
+            snapshotFile = fileArgument (value());
+        else if (arg == "--scale")
+        {
+            const auto v = value().trim();
+            if (v != "100" && v != "85" && v != "75")
+                usageError ("--scale must be 100, 85 or 75, not '" + v + "'");
+            scalePercent = v.getIntValue();
+        }
         else if (arg == "--help" || arg == "-h")
         {
             std::printf ("%s", kUsage);
@@ -520,6 +586,13 @@ int run (const juce::StringArray& args)
     if (demoFolder)
     {
         demo (*demoFolder);
+        return 0;
+    }
+    if (snapshotFile)
+    {
+        if (! positional.isEmpty())
+            usageError ("--snapshot takes no INPUT or OUTPUT");
+        snapshot (*snapshotFile, scalePercent, options.settings);
         return 0;
     }
     if (positional.size() != 2)
