@@ -3,6 +3,9 @@
 #include "ModEditor.h"
 #include "dsp/Tempo.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 juce::String toString (std::string_view text) { return juce::String (text.data(), text.size()); }
@@ -139,11 +142,45 @@ void ModulationProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+namespace
+{
+// The deepest element nesting of an XML text, counted without parsing it. The parser
+// descends recursively, so a block nested deeply enough would exhaust the stack; the
+// plug-in's own state is two levels deep. Comments, declarations and the like count as
+// nothing, which can only make the estimate high, never low.
+int nestingDepth (const char* text, size_t length)
+{
+    int depth = 0, deepest = 0;
+    for (size_t i = 0; i + 1 < length; ++i)
+    {
+        if (text[i] == '<')
+        {
+            const char next = text[i + 1];
+            if (next == '/')
+                --depth;
+            else if (next != '?' && next != '!')
+                deepest = std::max (deepest, ++depth);
+        }
+        else if (text[i] == '/' && text[i + 1] == '>')
+            --depth;
+    }
+    return deepest;
+}
+
+constexpr int kMaxStateDepth = 32;
+} // namespace
+
 std::unique_ptr<juce::XmlElement> ModulationProcessor::parseState (const void* data, int sizeInBytes)
 {
     // getXmlFromBinary refuses blocks without the magic, with a non-positive length or
     // with text that does not parse; the root tag is compared without regard to case.
     if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const auto declaredLength = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    const auto textLength = static_cast<size_t> (std::clamp (declaredLength, 0, sizeInBytes - 8));
+    if (nestingDepth (reinterpret_cast<const char*> (bytes + 8), textLength) > kMaxStateDepth)
         return {};
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -160,7 +197,13 @@ void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes
 
     // A parameter that the block does not mention keeps its current value. The value
     // tree state alone would give it an empty element and so reset it to its default.
+    // A value that is no finite number counts as absent, so its parameter takes its
+    // default rather than a NaN.
     auto tree = juce::ValueTree::fromXml (*xml);
+    for (auto child : tree)
+        if (child.hasProperty ("value") && ! std::isfinite (static_cast<double> (child.getProperty ("value"))))
+            child.removeProperty ("value", nullptr);
+
     for (size_t i = 0; i < params::kTable.size(); ++i)
     {
         const auto id = toString (params::kTable[i].id);

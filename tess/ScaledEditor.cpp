@@ -3,6 +3,7 @@
 #include "Palette.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 
 namespace tess
@@ -26,10 +27,24 @@ int leadingInteger (const juce::String& text)
                                negative ? -value : value);
 }
 
+// The text of the window-size file, read without ever blocking the message thread: only
+// a regular file is opened (a named pipe in its place would wait for a writer), and one
+// larger than a few kilobytes is not the file this editor writes, so it reads as empty.
+juce::String readSizeFile (const juce::File& file)
+{
+    constexpr juce::int64 kLargestSensibleFile = 4096;
+    std::error_code error;
+    const std::filesystem::path path (file.getFullPathName().toStdString());
+    if (! std::filesystem::is_regular_file (path, error) || file.getSize() > kLargestSensibleFile)
+        return {};
+    juce::FileInputStream in (file);
+    return in.openedOk() ? in.readEntireStreamAsString() : juce::String();
+}
+
 float readScale (const juce::File& file)
 {
     // A missing or unreadable file reads as empty text, and so as 100 %.
-    switch (leadingInteger (file.loadFileAsString().trim()))
+    switch (leadingInteger (readSizeFile (file).trim()))
     {
         case 85:
             return 0.85f;
@@ -44,7 +59,8 @@ float readScale (const juce::File& file)
 // is then renamed over the target. A failed write leaves the old file as it was.
 void writeAtomically (const juce::File& target, const juce::String& text)
 {
-    if (! target.getParentDirectory().createDirectory())
+    // Something else in the file's place (a folder, say) is left as it is.
+    if (! target.getParentDirectory().createDirectory() || (target.exists() && ! target.existsAsFile()))
         return;
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);

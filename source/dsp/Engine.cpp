@@ -16,6 +16,20 @@ namespace
 {
 int nearestInt (float value) { return static_cast<int> (std::nearbyint (value)); }
 
+// Every value within its parameter's range; a NaN (which no host should send) becomes
+// the default. Values from the parameters are in range already and pass unchanged.
+RawParameters withinRanges (const RawParameters& raw)
+{
+    RawParameters safe;
+    for (size_t i = 0; i < safe.size(); ++i)
+    {
+        const auto& info = params::kTable[i];
+        const float v = raw[i];
+        safe[i] = std::isnan (v) ? info.defaultValue : std::clamp (v, info.minimum, info.maximum);
+    }
+    return safe;
+}
+
 // The map passes run over whole vectors of 8; the scratch arrays are sized for that.
 int paddedLength (int n) { return (n + 7) & ~7; }
 
@@ -82,18 +96,20 @@ float absolutePeak (const float* samples, int n, float peak)
 
 ModulationEngine::ModulationEngine() : kernels (cpuHasAvx2() ? &avx2Kernels() : &sse2Kernels()) {}
 
-void ModulationEngine::prepare (double sampleRate, const RawParameters& raw)
+void ModulationEngine::prepare (double sampleRate, const RawParameters& unchecked)
 {
-    storedSampleRate = sampleRate;
+    const auto raw = withinRanges (unchecked);
+    // A host that reports no usable sample rate gets the engine's initial one.
+    storedSampleRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
     phase = 0.0;
     std::memset (delayLines, 0, sizeof (delayLines));
     writeIndex = 0;
     clearKernelMemories();
     toneMemory[0] = toneMemory[1] = 0.0f;
 
-    depthRamp.reset (sampleRate);
-    mixRamp.reset (sampleRate);
-    feedbackRamp.reset (sampleRate);
+    depthRamp.reset (storedSampleRate);
+    mixRamp.reset (storedSampleRate);
+    feedbackRamp.reset (storedSampleRate);
     depthRamp.jumpTo (raw[params::depth] * 0.01f);
     mixRamp.jumpTo (raw[params::mix] * 0.01f);
     feedbackRamp.jumpTo (raw[params::feedback] * 0.01f);
@@ -127,10 +143,11 @@ void ModulationEngine::clearKernelMemories()
     phaserFeedback[0] = phaserFeedback[1] = 0.0f;
 }
 
-void ModulationEngine::process (float* left, float* right, int numSamples, const RawParameters& raw,
+void ModulationEngine::process (float* left, float* right, int numSamples, const RawParameters& unchecked,
                                 const HostPosition* position)
 {
     const ScopedFlushDenormals noDenormals;
+    const auto raw = withinRanges (unchecked);
 
     BlockSettings block {};
     block.mode = nearestInt (raw[params::mode]);
@@ -146,10 +163,10 @@ void ModulationEngine::process (float* left, float* right, int numSamples, const
 
     if (position != nullptr)
     {
-        if (position->hasBpm && position->bpm > 1.0)
+        if (position->hasBpm && position->bpm > 1.0 && std::isfinite (position->bpm))
             lastHostBpm = static_cast<float> (position->bpm);
 
-        if (synced && position->hasPpq && position->isPlaying)
+        if (synced && position->hasPpq && position->isPlaying && std::isfinite (position->ppq))
         {
             // Lock the LFO to the song position at every block start while playing.
             const double y = position->ppq / noteBeats (note);

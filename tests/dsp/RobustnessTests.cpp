@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tessdsp;
 
@@ -59,4 +60,34 @@ TEST (Robustness, ExtremeSettingsGiveFiniteBoundedOutput)
                     // within this bound.
                     ASSERT_LT (peak, 64.0f) << "mode " << mode << ", " << sampleRate << " Hz, " << extreme.what;
                 }
+}
+
+TEST (Robustness, BrokenHostValuesAreBounded)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int mode = 0; mode < 6; ++mode)
+        for (double sampleRate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), 1.0e12 })
+        {
+            EngineRig rig;
+            // Values no parameter can hold: NaN, infinities, far outside every range.
+            rig.set (params::mode, static_cast<float> (mode)).set (params::rate, nan).set (params::depth, 1.0e9f);
+            rig.set (params::feedback, -inf).set (params::tone, nan).set (params::out, inf).set (params::note, -1.0e9f);
+            rig.set (params::wave, nan).set (params::sync, 1.0f);
+            rig.prepare (sampleRate);
+
+            HostPosition position;
+            position.hasBpm = true;
+            position.bpm = std::numeric_limits<double>::quiet_NaN();
+            position.hasPpq = true;
+            position.ppq = std::numeric_limits<double>::infinity();
+            position.isPlaying = true;
+
+            auto left = noise (3000, 71), right = noise (3000, 72);
+            rig.process (left, right, 300, &position);
+            for (size_t i = 0; i < left.size(); ++i)
+                ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << "mode " << mode << ", " << sampleRate << " Hz";
+            EXPECT_TRUE (std::isfinite (rig.engine->lfoPhaseLeft()));
+            EXPECT_TRUE (std::isfinite (rig.engine->hostBpm()));
+        }
 }

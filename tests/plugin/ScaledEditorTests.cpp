@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -85,6 +86,41 @@ TEST (ScaledEditor, UnwritableFileIsIgnored)
     EXPECT_EQ (editor->getWidth(), 663);
     EXPECT_EQ (blocker.loadFileAsString(), "x");
     EXPECT_EQ (scratch.folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 1);
+}
+
+TEST (ScaledEditor, HostileWindowSizeFilesNeitherCrashNorBlock)
+{
+    ModulationProcessor processor;
+
+    // A folder in place of the file: reads as 100 %, and a press leaves the folder alone.
+    {
+        Scratch scratch;
+        ASSERT_TRUE (scratch.file.createDirectory());
+        auto editor = scaledEditor (processor, scratch.file);
+        EXPECT_EQ (editor->getScale(), 1.0f);
+        editor->getScaleButton().onClick();
+        EXPECT_EQ (editor->getScale(), 0.85f);
+        EXPECT_TRUE (scratch.file.isDirectory());
+    }
+
+    // A file far larger than any the editor writes, starting like a valid one.
+    {
+        Scratch scratch;
+        scratch.file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (scratch.file.replaceWithText ("85" + juce::String::repeatedString (" ", 5 << 20)));
+        EXPECT_EQ (scaledEditor (processor, scratch.file)->getScale(), 1.0f);
+    }
+
+    // A named pipe in place of the file would block a plain read until someone writes to
+    // it; opening the editor must not wait for that.
+    {
+        Scratch scratch;
+        scratch.file.getParentDirectory().createDirectory();
+        ASSERT_EQ (mkfifo (scratch.file.getFullPathName().toRawUTF8(), 0600), 0);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (scaledEditor (processor, scratch.file)->getScale(), 1.0f);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0); // only here to fail rather than hang
+    }
 }
 
 TEST (ScaledEditor, MousePositionsMapToTheInnerEditor)

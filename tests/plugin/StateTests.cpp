@@ -68,6 +68,21 @@ TEST (State, PartialBlockChangesOnlyWhatItHolds)
     EXPECT_EQ (processor.rawValue (params::mix), 50.0f);
 }
 
+TEST (State, ValuesThatAreNoNumbersGiveTheDefault)
+{
+    ModulationProcessor processor;
+    setParameter (processor, "depth", 20.0f);
+    setParameter (processor, "rate", 3.0f);
+    setParameter (processor, "mix", 70.0f);
+    const auto block = blockWithText (R"(<TessModulation><PARAM id="depth" value="nan"/><PARAM id="rate" value="inf"/>)"
+                                      R"(<PARAM id="mix" value="-1e999"/><PARAM id="out" value="1e30"/></TessModulation>)");
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (processor.rawValue (params::depth), 50.0f);
+    EXPECT_FLOAT_EQ (processor.rawValue (params::rate), 0.8f);
+    EXPECT_EQ (processor.rawValue (params::mix), 50.0f);
+    EXPECT_EQ (processor.rawValue (params::out), 12.0f); // finite values are limited to the range
+}
+
 TEST (State, RejectedBlocksChangeNothing)
 {
     const std::string valid = R"(<TessModulation><PARAM id="depth" value="10.0"/></TessModulation>)";
@@ -99,6 +114,14 @@ TEST (State, RejectedBlocksChangeNothing)
     cases.push_back ({ "not XML", blockWithText ("depth=10") });
     cases.push_back ({ "other root tag", blockWithText (R"(<OtherPlugin><PARAM id="depth" value="10.0"/></OtherPlugin>)") });
     cases.push_back ({ "empty text", blockWithText ("") });
+    {
+        // Nested far deeper than the parser's recursion could survive.
+        std::string deep;
+        for (int i = 0; i < 200000; ++i)
+            deep += "<a>";
+        cases.push_back ({ "deeply nested XML", blockWithText ("<TessModulation>" + deep) });
+        cases.push_back ({ "deeply nested self-closing XML", blockWithText ("<TessModulation><PARAM id=\"depth\" value=\"10\"/>" + deep) });
+    }
 
     for (const auto& c : cases)
     {

@@ -251,8 +251,14 @@ struct Options
 
 void loadPreset (ModulationProcessor& processor, const juce::File& file)
 {
+    // A state block is a few hundred bytes; anything near this size is not one.
+    constexpr juce::int64 kLargestPreset = 1 << 24;
     juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+    if (! file.existsAsFile())
+        runError ("cannot read preset " + file.getFullPathName());
+    if (file.getSize() > kLargestPreset)
+        runError ("corrupt preset " + file.getFullPathName() + " (far too large for a state block)");
+    if (! file.loadFileAsData (data))
         runError ("cannot read preset " + file.getFullPathName());
     if (ModulationProcessor::parseState (data.getData(), static_cast<int> (data.getSize())) == nullptr)
         runError ("corrupt preset " + file.getFullPathName() + " (not a state block of this plug-in)");
