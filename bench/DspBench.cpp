@@ -1,7 +1,8 @@
 // Nanoseconds per stereo frame of every mode at 48 kHz and default settings, in blocks of
 // 256 and 512, next to a floor (copying the audio in plus the block set-up, no kernel).
 // The table at the end gives each mode as a ratio to the floor of the same run, which is
-// what stays comparable on a shared, noisy machine.
+// what stays comparable on a shared, noisy machine; a second table compares a decay into
+// silence with a steady signal at full feedback.
 
 #include "dsp/Engine.h"
 
@@ -80,6 +81,34 @@ void modeCase (benchmark::State& state)
     perFrame (state, f.blockSize);
 }
 
+// A long decay into silence against a steady signal, with the feedback at its extreme:
+// flushing denormals to zero must keep the tail from costing more than the signal.
+void tailCase (benchmark::State& state)
+{
+    const bool silent = state.range (1) == 1;
+    Fixture f (static_cast<int> (state.range (0)), 512);
+    f.raw[params::feedback] = 90.0f;
+    f.raw[params::tone] = -100.0f;
+    f.engine->prepare (48000.0, f.raw);
+    // Excite the feedback paths, then feed silence (or keep the signal going).
+    for (int i = 0; i < 50; ++i)
+    {
+        f.copyIn();
+        f.engine->process (f.buffer[0].data(), f.buffer[1].data(), f.blockSize, f.raw, nullptr);
+    }
+    if (silent)
+        for (auto& channel : f.input)
+            std::fill (channel.begin(), channel.end(), 0.0f);
+    for (auto _ : state)
+    {
+        f.copyIn();
+        f.engine->process (f.buffer[0].data(), f.buffer[1].data(), f.blockSize, f.raw, nullptr);
+        benchmark::DoNotOptimize (f.buffer[0].data());
+        benchmark::ClobberMemory();
+    }
+    perFrame (state, f.blockSize);
+}
+
 // Collects the per-frame times and prints the ratio table after the usual output.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -106,6 +135,14 @@ public:
                 std::printf ("%-10s %6d %12.2f %16.2f\n", kModeNames[mode], block, t, floorTime > 0.0 ? t / floorTime : 0.0);
             }
         }
+
+        std::printf ("\n%-10s %18s %18s %14s\n", "mode", "signal ns/frame", "silence ns/frame", "silence/signal");
+        for (int mode = 0; mode < 6; ++mode)
+        {
+            const double signal = nsPerFrame["tail/" + std::to_string (mode) + "/0"];
+            const double silence = nsPerFrame["tail/" + std::to_string (mode) + "/1"];
+            std::printf ("%-10s %18.2f %18.2f %14.2f\n", kModeNames[mode], signal, silence, signal > 0.0 ? silence / signal : 0.0);
+        }
     }
 
 private:
@@ -115,6 +152,7 @@ private:
 
 BENCHMARK (floorCase)->Name ("floor")->Arg (256)->Arg (512);
 BENCHMARK (modeCase)->Name ("mode")->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 256, 512 } });
+BENCHMARK (tailCase)->Name ("tail")->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 0, 1 } });
 
 int main (int argc, char** argv)
 {

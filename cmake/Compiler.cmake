@@ -20,3 +20,31 @@ function(tess_warnings)
         set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_OPTIONS ${TESS_WARNING_FLAGS})
     endforeach()
 endfunction()
+
+# Sanitizer builds: every target, JUCE included, is instrumented, so that a report can
+# point into any of it. Used by scripts/test.sh for its AddressSanitizer and
+# ThreadSanitizer passes.
+set(TESS_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined or thread")
+if(TESS_SANITIZE)
+    add_compile_options(-fsanitize=${TESS_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=${TESS_SANITIZE})
+    if(TESS_SANITIZE MATCHES "undefined")
+        # The LV2 libraries inside JUCE (serd, sord, lilv) call C callbacks through
+        # pointers of a compatible but different type, which this check reports.
+        add_compile_options(-fno-sanitize=function)
+    endif()
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # The plug-in bundles are shared modules linked with --no-undefined: they and the
+        # programs that load them share one sanitizer runtime, the shared one.
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                        OUTPUT_VARIABLE TESS_SANITIZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+        get_filename_component(TESS_SANITIZER_RUNTIME_DIR "${TESS_SANITIZER_RUNTIME}" DIRECTORY)
+        add_link_options(-shared-libsan "-Wl,-rpath,${TESS_SANITIZER_RUNTIME_DIR}")
+    endif()
+endif()
+
+# Coverage instrumentation for the libFuzzer targets (clang only).
+option(TESS_BUILD_FUZZERS "Build the libFuzzer targets (needs clang)" OFF)
+if(TESS_BUILD_FUZZERS)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils liblilv-dev lv2-dev
     xvfb xauth valgrind
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

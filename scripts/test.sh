@@ -1,12 +1,75 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: unit, editor and host-level tests.
+# Builds and runs the whole test suite:
+#   1. the release build's tests: engine, plug-in, editor, offline renderer, the built
+#      VST3 and LV2 in hosts, and the standalone application in a window;
+#   2. the same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build (clang),
+#      then each fuzzer for a bounded time;
+#   3. the thread test in a ThreadSanitizer build.
+# TESS_TEST_STAGES picks stages (default "release asan fuzz tsan"); TESS_FUZZ_SECONDS sets
+# each fuzzer's time (default 60).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build"
+stages=${TESS_TEST_STAGES:-release asan fuzz tsan}
+jobs=$(nproc)
 
-"$root/scripts/configure.sh" "$build"
-cmake --build "$build" --parallel "$(nproc)"
+has_stage() { [[ " $stages " == *" $1 "* ]]; }
 
-# The editor tests and the standalone application need an X display.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build" --output-on-failure --timeout 600
+# The editor tests, the thread test and the standalone application need an X display.
+under_x() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/fetch-juce.sh"
+
+if has_stage release; then
+    echo "== release build"
+    "$root/scripts/configure.sh" "$root/build"
+    cmake --build "$root/build" --parallel "$jobs"
+    under_x ctest --test-dir "$root/build" --output-on-failure --timeout 600
+fi
+
+clang_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+               -DTESS_BUILD_BENCHMARKS=OFF)
+export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+if has_stage asan || has_stage fuzz; then
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
+    "$root/scripts/configure.sh" "$root/build-asan" "${clang_options[@]}" -DTESS_SANITIZE=address,undefined -DTESS_BUILD_FUZZERS=ON
+    # The build runs JUCE's helpers on the instrumented plug-in; their exit is not a test.
+    ASAN_OPTIONS=detect_leaks=0 cmake --build "$root/build-asan" --parallel "$jobs"
+fi
+
+if has_stage asan; then
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" under_x ctest --test-dir "$root/build-asan" --output-on-failure --timeout 1200
+fi
+
+if has_stage fuzz; then
+    seconds=${TESS_FUZZ_SECONDS:-60}
+    for target in state engine; do
+        echo "== fuzzing the $target for $seconds s"
+        scratch=$(mktemp -d)
+        # New inputs go to a scratch corpus; the committed seeds are only read.
+        status=0
+        ASAN_OPTIONS=detect_leaks=0 "$root/build-asan/tests/fuzz/tess_${target}_fuzzer" \
+            -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -artifact_prefix="$scratch/" \
+            "$scratch" "$root/tests/fuzz/corpus/$target" > "$scratch/log" 2>&1 || status=$?
+        grep -E "^Done|number_of_executed_units|exec/s|ERROR|SUMMARY" "$scratch/log" || true
+        if [ "$status" -ne 0 ]; then
+            tail -n 60 "$scratch/log"
+            echo "the $target fuzzer failed"
+            exit 1
+        fi
+        rm -rf "$scratch"
+    done
+fi
+
+if has_stage tsan; then
+    echo "== ThreadSanitizer build"
+    "$root/scripts/configure.sh" "$root/build-tsan" "${clang_options[@]}" -DTESS_SANITIZE=thread -DTESS_BUILD_TESTS=ON
+    cmake --build "$root/build-tsan" --parallel "$jobs" --target tess_plugin_tests
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
+        under_x "$root/build-tsan/tests/tess_plugin_tests" --gtest_filter='Threads.*:Realtime.*'
+fi
+
+echo "== all tests passed"

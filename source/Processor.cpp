@@ -144,18 +144,27 @@ void ModulationProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 namespace
 {
-// The deepest element nesting of an XML text, counted without parsing it. The parser
-// descends recursively, so a block nested deeply enough would exhaust the stack; the
-// plug-in's own state is two levels deep. Comments, declarations and the like count as
-// nothing, which can only make the estimate high, never low.
-int nestingDepth (const char* text, size_t length)
+// Checks the shape of a state's XML text before the XML reader sees it, and returns the
+// deepest element nesting, or -1 for a text to refuse outright. The reader descends
+// recursively, so a text nested deeply enough would exhaust the stack (the plug-in's own
+// state is two levels deep); and it loops for ever on a processing instruction followed
+// by text inside an element, so "<?" is allowed only at the start, where the plug-in
+// writes its XML declaration. Comments, declarations and the like count as no level,
+// which can only make the depth high, never low.
+int checkStructure (const char* text, size_t length)
 {
+    size_t start = 0;
+    while (start < length && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' || text[start] == '\n'))
+        ++start;
+
     int depth = 0, deepest = 0;
-    for (size_t i = 0; i + 1 < length; ++i)
+    for (size_t i = 0; i + 1 < length && text[i] != 0; ++i)
     {
         if (text[i] == '<')
         {
             const char next = text[i + 1];
+            if (next == '?' && i != start)
+                return -1;
             if (next == '/')
                 --depth;
             else if (next != '?' && next != '!')
@@ -168,6 +177,26 @@ int nestingDepth (const char* text, size_t length)
 }
 
 constexpr int kMaxStateDepth = 32;
+
+// Strict UTF-8 up to the first zero byte: every lead byte followed by as many
+// continuation bytes as it announces. (The XML reader steps over a multi-byte character
+// by its lead byte alone, so a malformed one at the end would take it past the text.)
+bool isValidUtf8 (const unsigned char* text, size_t length)
+{
+    for (size_t i = 0; i < length && text[i] != 0;)
+    {
+        const unsigned char lead = text[i];
+        const size_t extra = lead < 0x80 ? 0 : lead >= 0xc2 && lead <= 0xdf ? 1 : lead >= 0xe0 && lead <= 0xef ? 2
+                                                                            : lead >= 0xf0 && lead <= 0xf4 ? 3 : 4;
+        if (extra == 4 || (extra > 0 && i + extra >= length))
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((text[i + k] & 0xc0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> ModulationProcessor::parseState (const void* data, int sizeInBytes)
@@ -180,7 +209,13 @@ std::unique_ptr<juce::XmlElement> ModulationProcessor::parseState (const void* d
     const auto* bytes = static_cast<const unsigned char*> (data);
     const auto declaredLength = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
     const auto textLength = static_cast<size_t> (std::clamp (declaredLength, 0, sizeInBytes - 8));
-    if (nestingDepth (reinterpret_cast<const char*> (bytes + 8), textLength) > kMaxStateDepth)
+    const auto depth = checkStructure (reinterpret_cast<const char*> (bytes + 8), textLength);
+    if (depth < 0 || depth > kMaxStateDepth)
+        return {};
+
+    // The plug-in only ever writes valid UTF-8; anything else could lead the XML reader
+    // past the end of the text.
+    if (! isValidUtf8 (bytes + 8, textLength))
         return {};
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -195,25 +230,42 @@ void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes
     if (xml == nullptr)
         return;
 
-    // A parameter that the block does not mention keeps its current value. The value
-    // tree state alone would give it an empty element and so reset it to its default.
-    // A value that is no finite number counts as absent, so its parameter takes its
-    // default rather than a NaN.
-    auto tree = juce::ValueTree::fromXml (*xml);
-    for (auto child : tree)
-        if (child.hasProperty ("value") && ! std::isfinite (static_cast<double> (child.getProperty ("value"))))
-            child.removeProperty ("value", nullptr);
+    // The new state is rebuilt from the block as one PARAM element per parameter, so that
+    // the tree always holds exactly what the parameters hold:
+    // - a parameter is matched to the last PARAM element with its id (as the value tree
+    //   state itself matches them); other elements are ignored;
+    // - a parameter that the block does not mention keeps its current value (the value
+    //   tree state alone would reset it to its default);
+    // - an element without a value, or whose value is no finite number, gives the
+    //   parameter its default.
+    // The elements come in the order of their IDs, the order in which the value tree
+    // state creates them, so that restoring a block and saving again gives it back.
+    static const auto byId = []
+    {
+        std::array<size_t, params::count> order {};
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort (order.begin(), order.end(), [] (size_t a, size_t b) { return params::kTable[a].id < params::kTable[b].id; });
+        return order;
+    }();
 
-    for (size_t i = 0; i < params::kTable.size(); ++i)
+    juce::ValueTree tree (xml->getTagName());
+    for (const size_t i : byId)
     {
         const auto id = toString (params::kTable[i].id);
-        if (! tree.getChildWithProperty ("id", id).isValid())
-        {
-            juce::ValueTree element ("PARAM");
-            element.setProperty ("id", id, nullptr);
+        const juce::XmlElement* match = nullptr;
+        for (const auto* element : xml->getChildWithTagNameIterator ("PARAM"))
+            if (element->getStringAttribute ("id") == id)
+                match = element;
+
+        juce::ValueTree element ("PARAM");
+        element.setProperty ("id", id, nullptr);
+        if (match == nullptr)
             element.setProperty ("value", raw[i]->load(), nullptr);
-            tree.appendChild (element, nullptr);
-        }
+        else if (match->hasAttribute ("value"))
+            if (const double value = match->getDoubleAttribute ("value"); std::isfinite (value))
+                element.setProperty ("value", value, nullptr);
+        tree.appendChild (element, nullptr);
     }
     apvts.replaceState (tree);
 }

@@ -100,7 +100,8 @@ void ModulationEngine::prepare (double sampleRate, const RawParameters& unchecke
 {
     const auto raw = withinRanges (unchecked);
     // A host that reports no usable sample rate gets the engine's initial one.
-    storedSampleRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
+    constexpr double kHighestSampleRate = 10.0e6;
+    storedSampleRate = sampleRate > 0.0 && sampleRate <= kHighestSampleRate ? sampleRate : 48000.0;
     phase = 0.0;
     std::memset (delayLines, 0, sizeof (delayLines));
     writeIndex = 0;
@@ -115,15 +116,18 @@ void ModulationEngine::prepare (double sampleRate, const RawParameters& unchecke
     feedbackRamp.jumpTo (raw[params::feedback] * 0.01f);
 }
 
-void ModulationEngine::recoverFromNonFiniteInput()
+void ModulationEngine::settleMemories()
 {
-    // A NaN or infinity in the input reaches the recursive memories (the feedback
-    // memories, the all-pass stages and the tone filter) and would stay there for good.
-    // With finite input they are always finite, so this never touches a finite state;
-    // after non-finite input they restart from silence at the end of the chunk.
+    // The recursive memories (the feedback memories, the all-pass stages and the tone
+    // filter) are checked after every chunk:
+    // - a NaN or infinity from the input would stay in them for good; they restart from
+    //   silence instead (with finite input they are always finite);
+    // - with denormals flushed to zero, a decay can stall at a tiny normal number whose
+    //   next step would be denormal (z + (0 - z) a stays z), so that silence never
+    //   becomes exact zero; values below 1e-20 (-400 dB) are set to zero.
     auto restart = [] (float& memory)
     {
-        if (! std::isfinite (memory))
+        if (! std::isfinite (memory) || std::abs (memory) < 1.0e-20f)
             memory = 0.0f;
     };
     for (int c = 0; c < 2; ++c)
@@ -257,7 +261,7 @@ float ModulationEngine::processChunk (float* left, float* right, int n, const Bl
     }
 
     writeIndex = (writeIndex + n) & kDelayMask;
-    recoverFromNonFiniteInput();
+    settleMemories();
     return peak;
 }
 

@@ -104,7 +104,7 @@ private:
     void runKernel (float* left, float* right, int n, int padded, const BlockSettings& block);
     void writeDry (const float* left, const float* right, int n);
     void clearKernelMemories();
-    void recoverFromNonFiniteInput();
+    void settleMemories();
 
     const BlockKernels* kernels;
 

@@ -14,7 +14,8 @@ public:
     // Every ramp lasts 50 ms at the given sample rate.
     void reset (double sampleRate)
     {
-        stepsPerRamp = static_cast<int> (std::floor (0.05 * sampleRate));
+        const double steps = std::floor (0.05 * sampleRate);
+        stepsPerRamp = steps > 0.0 ? static_cast<int> (std::min (steps, 1.0e9)) : 0;
         current = target;
         remaining = 0;
     }

@@ -18,7 +18,11 @@ trap 'rm -rf "$scratch"' EXIT
 # The application keeps its settings and the window size in the user's folders.
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config"
 
-"$app" >"$scratch/out" 2>"$scratch/err" &
+if [ -n "${TESS_STANDALONE_PRELOAD:-}" ]; then
+    LD_PRELOAD="$TESS_STANDALONE_PRELOAD" "$app" >"$scratch/out" 2>"$scratch/err" &
+else
+    "$app" >"$scratch/out" 2>"$scratch/err" &
+fi
 pid=$!
 sleep "${TESS_STANDALONE_SECONDS:-4}"
 

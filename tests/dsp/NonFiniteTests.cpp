@@ -61,3 +61,25 @@ TEST (NonFinite, BypassPassesEvenNonFiniteInputUnchanged)
         }
     }
 }
+
+TEST (Denormals, DecayIntoSilenceEndsInExactZero)
+{
+    // With feedback at its extremes the tails are long; flushing denormals to zero lets
+    // every mode reach exact silence instead of crawling through tiny numbers.
+    for (int mode = 0; mode < 6; ++mode)
+        for (float feedback : { -90.0f, 90.0f })
+            for (float tone : { -100.0f, 100.0f })
+            {
+                EngineRig rig;
+                rig.set (params::mode, static_cast<float> (mode)).set (params::feedback, feedback).set (params::tone, tone);
+                rig.set (params::depth, 100.0f);
+                rig.prepare (48000.0);
+                auto left = noise (48000 * 4, 81, 1.0f), right = noise (48000 * 4, 82, 1.0f);
+                std::fill (left.begin() + 4800, left.end(), 0.0f);
+                std::fill (right.begin() + 4800, right.end(), 0.0f);
+                rig.process (left, right, 512);
+                for (size_t i = left.size() - 4800; i < left.size(); ++i)
+                    ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f)
+                        << "mode " << mode << ", feedback " << feedback << ", tone " << tone << ", sample " << i << ": " << left[i];
+            }
+}

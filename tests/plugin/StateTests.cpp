@@ -83,6 +83,25 @@ TEST (State, ValuesThatAreNoNumbersGiveTheDefault)
     EXPECT_EQ (processor.rawValue (params::out), 12.0f); // finite values are limited to the range
 }
 
+TEST (State, SavedStateAlwaysMatchesTheParameters)
+{
+    // Repeated attributes and elements, stray elements: whatever was read, saving writes
+    // what the parameters hold, and that reads back the same.
+    ModulationProcessor processor;
+    const auto block = blockWithText (R"(<TessModulation><PARAM id="mode" value="0one" value="100.0"/><PARAM id="depth" value="20"/>)"
+                                      R"(<PARAM id="depth" value="30"/><OTHER id="mix" value="10"/></TessModulation>)");
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (processor.rawValue (params::mode), 0.0f);
+    EXPECT_EQ (processor.rawValue (params::depth), 30.0f);
+    EXPECT_EQ (processor.rawValue (params::mix), 50.0f);
+
+    const auto values = snapshot (processor);
+    const auto saved = stateOf (processor);
+    ModulationProcessor second;
+    second.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    EXPECT_EQ (snapshot (second), values);
+}
+
 TEST (State, RejectedBlocksChangeNothing)
 {
     const std::string valid = R"(<TessModulation><PARAM id="depth" value="10.0"/></TessModulation>)";
@@ -114,6 +133,9 @@ TEST (State, RejectedBlocksChangeNothing)
     cases.push_back ({ "not XML", blockWithText ("depth=10") });
     cases.push_back ({ "other root tag", blockWithText (R"(<OtherPlugin><PARAM id="depth" value="10.0"/></OtherPlugin>)") });
     cases.push_back ({ "empty text", blockWithText ("") });
+    cases.push_back ({ "processing instruction inside an element", blockWithText ("<TessModulation>><?e.\"/>?>ase") });
+    cases.push_back ({ "invalid UTF-8", blockWithText ("<tessmo\xe9\xe9\xe9\xe9" "dulation><PARAM id=\"out\" value=\"-3.5\"/></tessmodulation>") });
+    cases.push_back ({ "UTF-8 cut short at the end", blockWithText ("<TessModulation><PARAM id=\"out\" value=\"-3.5\"/></TessModulation>\xe9") });
     {
         // Nested far deeper than the parser's recursion could survive.
         std::string deep;

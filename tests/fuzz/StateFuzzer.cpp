@@ -1,0 +1,64 @@
+// Arbitrary bytes as a saved state: the plug-in must never crash, a block it refuses must
+// change no parameter, and whatever it accepts must leave every parameter finite and in
+// its range.
+
+#include "Processor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+std::array<float, params::count> values (const ModulationProcessor& processor)
+{
+    std::array<float, params::count> v {};
+    for (int i = 0; i < params::count; ++i)
+        v[static_cast<size_t> (i)] = processor.rawValue (static_cast<params::Index> (i));
+    return v;
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        processor.getStateInformation (defaults);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    ModulationProcessor processor;
+    juce::MemoryBlock defaults;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static auto* fixture = new Fixture(); // lives for the whole run
+    auto& processor = fixture->processor;
+    processor.setStateInformation (fixture->defaults.getData(), static_cast<int> (fixture->defaults.getSize()));
+
+    const int length = static_cast<int> (std::min<size_t> (size, 1 << 24));
+    const auto before = values (processor);
+    const bool accepted = ModulationProcessor::parseState (data, length) != nullptr;
+    processor.setStateInformation (data, length);
+    const auto after = values (processor);
+
+    if (! accepted && after != before)
+        std::abort(); // a refused block changed a parameter
+
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        const auto& info = params::kTable[i];
+        if (! std::isfinite (after[i]) || after[i] < info.minimum || after[i] > info.maximum)
+            std::abort(); // a parameter left its range
+    }
+
+    // What was restored saves and restores again to the same values.
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    if (values (processor) != after)
+        std::abort();
+    return 0;
+}
