@@ -33,9 +33,11 @@ if(TESS_SANITIZE)
         # pointers of a compatible but different type, which this check reports.
         add_compile_options(-fno-sanitize=function)
     endif()
-    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND TESS_SANITIZE MATCHES "address")
         # The plug-in bundles are shared modules linked with --no-undefined: they and the
-        # programs that load them share one sanitizer runtime, the shared one.
+        # programs that load them share one sanitizer runtime, the shared one. (The
+        # thread sanitizer's shared runtime starts too late for libstdc++; its build
+        # makes only the test programs, which link the runtime statically.)
         execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
                         OUTPUT_VARIABLE TESS_SANITIZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
         get_filename_component(TESS_SANITIZER_RUNTIME_DIR "${TESS_SANITIZER_RUNTIME}" DIRECTORY)

@@ -6,15 +6,17 @@
 #include <new>
 #include <pthread.h>
 
+// The thread sanitizer brings its own operator new and pthread_mutex_lock; under it
+// nothing is counted (its run looks for data races; the other builds do the counting).
 #if defined(__SANITIZE_THREAD__)
- #define TESS_COUNT_LOCKS 0
+ #define TESS_COUNTING 0
 #elif defined(__has_feature)
  #if __has_feature(thread_sanitizer)
-  #define TESS_COUNT_LOCKS 0
+  #define TESS_COUNTING 0
  #endif
 #endif
-#ifndef TESS_COUNT_LOCKS
- #define TESS_COUNT_LOCKS 1
+#ifndef TESS_COUNTING
+ #define TESS_COUNTING 1
 #endif
 
 namespace
@@ -22,7 +24,27 @@ namespace
 thread_local bool counting = false;
 thread_local int allocationsSeen = 0;
 thread_local int locksSeen = 0;
+} // namespace
 
+namespace allocations
+{
+Scope::Scope()
+{
+    allocationsSeen = 0;
+    locksSeen = 0;
+    counting = true;
+}
+
+Scope::~Scope() { counting = false; }
+
+int Scope::count() const { return allocationsSeen; }
+int Scope::locks() const { return locksSeen; }
+bool counts() { return TESS_COUNTING != 0; }
+} // namespace allocations
+
+#if TESS_COUNTING
+namespace
+{
 void* allocate (std::size_t size)
 {
     if (counting)
@@ -41,27 +63,7 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
         return p;
     throw std::bad_alloc();
 }
-} // namespace
 
-namespace allocations
-{
-Scope::Scope()
-{
-    allocationsSeen = 0;
-    locksSeen = 0;
-    counting = true;
-}
-
-Scope::~Scope() { counting = false; }
-
-int Scope::count() const { return allocationsSeen; }
-int Scope::locks() const { return locksSeen; }
-bool countsLocks() { return TESS_COUNT_LOCKS != 0; }
-} // namespace allocations
-
-#if TESS_COUNT_LOCKS
-namespace
-{
 using LockFunction = int (*) (pthread_mutex_t*);
 
 // Looked up without a function-local static, whose guard could itself take a lock.
@@ -92,7 +94,6 @@ extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
         ++locksSeen;
     return next (realTryLock, "pthread_mutex_trylock") (mutex);
 }
-#endif
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
@@ -114,3 +115,4 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#endif

@@ -3,8 +3,8 @@
 // Counts heap allocations and mutex acquisitions made by the current thread while a
 // Scope is alive. The counting operator new and delete and pthread_mutex_lock are
 // defined in AllocationCounter.cpp and replace the global ones for the whole test
-// executable (the lock count is not available under the thread sanitizer, which has a
-// pthread_mutex_lock of its own).
+// executable (not under the thread sanitizer, which has its own: there counts() is
+// false and nothing is counted).
 namespace allocations
 {
 struct Scope
@@ -15,5 +15,5 @@ struct Scope
     int locks() const;
 };
 
-bool countsLocks();
+bool counts();
 } // namespace allocations
