@@ -196,23 +196,28 @@ inline void mirrorStart (float* line)
         line[kDelayLength + i] = line[i];
 }
 
-// What the kernels write into a delay line is kept finite: a NaN or infinity arriving in
-// the input is written as silence, so it cannot circulate through the feedback path.
-// Finite values are written unchanged.
+// What the feedback paths write into a delay line is kept finite: a NaN or infinity
+// arriving in the input is written as silence, so it cannot circulate through the
+// feedback. Finite values are written unchanged.
 inline float finiteOrZero (float value) { return std::isfinite (value) ? value : 0.0f; }
 
 inline void writeSample (float* line, int index, float value)
 {
-    value = finiteOrZero (value);
     line[index] = value;
     if (index < kGuard)
         line[kDelayLength + index] = value;
 }
 
-TT inline void writeVector (float* line, int index, V values)
+TT inline V finiteOrZero (V values)
 {
     // x - x is 0 exactly when x is finite.
-    values = S::bitAnd (values, S::equal (S::sub (values, values), S::zero()));
+    return S::bitAnd (values, S::equal (S::sub (values, values), S::zero()));
+}
+
+// Writes L samples as they are. Only the feedback paths need finiteOrZero first: what
+// feeds back must stay finite, while raw input leaves the line on its own.
+TT inline void writeVector (float* line, int index, V values)
+{
     if (index + L <= kDelayLength)
     {
         S::store (line + index, values);
@@ -278,7 +283,7 @@ TT inline void writeWithFeedback (float* line, int slot, const float* dry, const
         return;
     }
     const V gain = S::mul (S::set1 (gainScale), S::load (feedback));
-    writeVector (line, slot, S::add (S::load (dry), S::mul (S::shiftIn (memory, wet), gain)));
+    writeVector (line, slot, finiteOrZero (S::add (S::load (dry), S::mul (S::shiftIn (memory, wet), gain))));
     memory = S::lastLane (wet);
 }
 
@@ -305,7 +310,7 @@ TT void flanger (DelayChannel& channel, int writeIndex, const float* dry, const 
     for (; i < n; ++i)
     {
         const int slot = (writeIndex + i) & kDelayMask;
-        writeSample (line, slot, dry[i] + memory * (kFlangerFeedback * feedback[i]));
+        writeSample (line, slot, finiteOrZero (dry[i] + memory * (kFlangerFeedback * feedback[i])));
         memory = readDelay (line, slot, flangerDelay (lfo[i], depth[i], samplesPerMs));
         wet[i] = memory;
     }
@@ -341,7 +346,7 @@ TT void chorus (DelayChannel& channel, int writeIndex, const float* dry, const f
     for (; i < n; ++i)
     {
         const int slot = (writeIndex + i) & kDelayMask;
-        writeSample (line, slot, dry[i] + memory * (kChorusFeedback * feedback[i]));
+        writeSample (line, slot, finiteOrZero (dry[i] + memory * (kChorusFeedback * feedback[i])));
         float sum = 0.0f;
         for (int voice = 0; voice < 3; ++voice)
             sum += readDelay (line, slot, chorusDelay (voiceWaves[voice][i], depth[i], voice, samplesPerMs));

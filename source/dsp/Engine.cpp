@@ -59,16 +59,20 @@ void toneFilter (float* wet, int n, float& memory, float tone, float coefficient
 // Writes the LFO phase of n samples (as float) and returns the phase after them. The
 // phase is accumulated in double precision so that it never drifts; the serial sum is
 // kept exactly, four samples at a time where no wrap can fall among them.
-double lfoPhases (double phase, double increment, float* out, int n)
+// Sets reachesOne when a phase rounded to float is 1.0, which wrapping turns into 0.
+double lfoPhases (double phase, double increment, float* out, int n, bool& reachesOne)
 {
+    // Below this, four steps can neither wrap nor round up to 1.0f.
+    constexpr double kSafelyBelowOne = 1.0 - 1.0 / 16777216.0;
     const bool small = increment >= 0.0 && increment < 0.25;
+    reachesOne = false;
     int i = 0;
     while (i < n)
     {
         if (small && i + 4 <= n)
         {
             const double p1 = phase + increment, p2 = p1 + increment, p3 = p2 + increment, p4 = p3 + increment;
-            if (p4 < 1.0)
+            if (p4 < kSafelyBelowOne)
             {
                 const __m128 low = _mm_cvtpd_ps (_mm_setr_pd (phase, p1));
                 const __m128 high = _mm_cvtpd_ps (_mm_setr_pd (p2, p3));
@@ -78,7 +82,9 @@ double lfoPhases (double phase, double increment, float* out, int n)
                 continue;
             }
         }
-        out[i++] = static_cast<float> (phase);
+        out[i] = static_cast<float> (phase);
+        reachesOne = reachesOne || out[i] == 1.0f;
+        ++i;
         phase += increment;
         if (phase >= 1.0)
             phase -= 1.0;
@@ -245,7 +251,7 @@ float ModulationEngine::processChunk (float* left, float* right, int n, const Bl
     fillRamp (mixRamp, s.mix, filledMix, n);
     fillRamp (feedbackRamp, s.feedback, filledFeedback, n);
 
-    phase = lfoPhases (phase, block.phaseIncrement, s.phase, n);
+    phase = lfoPhases (phase, block.phaseIncrement, s.phase, n, phaseReachesOne);
 
     runKernel (left, right, n, padded, block);
 
@@ -284,17 +290,23 @@ void ModulationEngine::runKernel (float* left, float* right, int n, int padded, 
 
     // Each channel's phase, wrapped, and its LFO value. Auto-Pan uses the phase without
     // the stereo offset for both channels.
+    const float* channelPhase[2] { s.phase, s.channelPhase[1] };
     if (block.mode == autoPan)
     {
         k.waves (block.wave, s.phase, s.lfo[0], padded, block.tanh6);
     }
     else
     {
-        k.wrapPhases (s.phase, 0.0f, s.channelPhase[0], padded);
+        // The left channel's phase is the LFO phase itself unless one rounded up to 1.0.
+        if (phaseReachesOne)
+        {
+            k.wrapPhases (s.phase, 0.0f, s.channelPhase[0], padded);
+            channelPhase[0] = s.channelPhase[0];
+        }
         k.wrapPhases (s.phase, block.stereoOffset, s.channelPhase[1], padded);
         if (block.mode != chorus)
             for (int c = 0; c < 2; ++c)
-                k.waves (block.wave, s.channelPhase[c], s.lfo[c], padded, block.tanh6);
+                k.waves (block.wave, channelPhase[c], s.lfo[c], padded, block.tanh6);
     }
 
     switch (block.mode)
@@ -305,7 +317,7 @@ void ModulationEngine::runKernel (float* left, float* right, int n, int padded, 
                 const float* voices[3];
                 for (int voice = 0; voice < 3; ++voice)
                 {
-                    k.wrapPhases (s.channelPhase[c], kernels::kChorusPhaseOffset[voice], s.voicePhase, padded);
+                    k.wrapPhases (channelPhase[c], kernels::kChorusPhaseOffset[voice], s.voicePhase, padded);
                     k.waves (block.wave, s.voicePhase, s.voiceWave[c][voice], padded, block.tanh6);
                     voices[voice] = s.voiceWave[c][voice];
                 }

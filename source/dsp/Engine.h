@@ -141,6 +141,7 @@ private:
     };
     Scratch scratch {};
     FilledRamp filledDepth, filledMix, filledFeedback;
+    bool phaseReachesOne = false; // a float LFO phase of the chunk rounded up to 1.0
 
     // Per-block values that only change with their parameters.
     const float tanh6 = tanhOfSix();
