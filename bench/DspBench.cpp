@@ -42,6 +42,15 @@ struct Fixture
             std::memcpy (buffer[c].data(), input[c].data(), buffer[c].size() * sizeof (float));
     }
 
+    // One block as a host runs it: the audio copied in, then processed in place.
+    void processBlock (int frames)
+    {
+        copyIn();
+        engine->process (buffer[0].data(), buffer[1].data(), frames, raw, nullptr);
+        benchmark::DoNotOptimize (buffer[0].data());
+        benchmark::ClobberMemory();
+    }
+
     int blockSize;
     tessdsp::RawParameters raw {};
     std::unique_ptr<tessdsp::ModulationEngine> engine = std::make_unique<tessdsp::ModulationEngine>();
@@ -59,12 +68,7 @@ void floorCase (benchmark::State& state)
 {
     Fixture f (-1, static_cast<int> (state.range (0)));
     for (auto _ : state)
-    {
-        f.copyIn();
-        f.engine->process (f.buffer[0].data(), f.buffer[1].data(), 0, f.raw, nullptr);
-        benchmark::DoNotOptimize (f.buffer[0].data());
-        benchmark::ClobberMemory();
-    }
+        f.processBlock (0); // the set-up of a block without its samples
     perFrame (state, f.blockSize);
 }
 
@@ -72,12 +76,7 @@ void modeCase (benchmark::State& state)
 {
     Fixture f (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
     for (auto _ : state)
-    {
-        f.copyIn();
-        f.engine->process (f.buffer[0].data(), f.buffer[1].data(), f.blockSize, f.raw, nullptr);
-        benchmark::DoNotOptimize (f.buffer[0].data());
-        benchmark::ClobberMemory();
-    }
+        f.processBlock (f.blockSize);
     perFrame (state, f.blockSize);
 }
 
@@ -92,20 +91,12 @@ void tailCase (benchmark::State& state)
     f.engine->prepare (48000.0, f.raw);
     // Excite the feedback paths, then feed silence (or keep the signal going).
     for (int i = 0; i < 50; ++i)
-    {
-        f.copyIn();
-        f.engine->process (f.buffer[0].data(), f.buffer[1].data(), f.blockSize, f.raw, nullptr);
-    }
+        f.processBlock (f.blockSize);
     if (silent)
         for (auto& channel : f.input)
             std::fill (channel.begin(), channel.end(), 0.0f);
     for (auto _ : state)
-    {
-        f.copyIn();
-        f.engine->process (f.buffer[0].data(), f.buffer[1].data(), f.blockSize, f.raw, nullptr);
-        benchmark::DoNotOptimize (f.buffer[0].data());
-        benchmark::ClobberMemory();
-    }
+        f.processBlock (f.blockSize);
     perFrame (state, f.blockSize);
 }
 
