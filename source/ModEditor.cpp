@@ -29,7 +29,7 @@ public:
         const int note = juce::roundToInt (processor.rawValue (params::note));
         const float depth = processor.rawValue (params::depth) * 0.01f;
         const bool bypassed = processor.rawValue (params::bypass) > 0.5f;
-        const float tanh6 = std::tanh (6.0f);
+        const float tanh6 = tessdsp::tanhOfSix();
         auto shape = [wave, tanh6] (float phase) { return tessdsp::waveShape (wave, tessdsp::wrapPhase (phase), tanh6); };
         auto unit = [&shape] (float phase) { return shape (phase) * 0.5f + 0.5f; };
 

@@ -8,29 +8,28 @@
 
 namespace
 {
-juce::String toString (std::string_view text) { return juce::String (text.data(), text.size()); }
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 {
     auto withLabel = [] (std::string_view label)
-    { return juce::AudioParameterFloatAttributes().withLabel (toString (label)); };
+    { return juce::AudioParameterFloatAttributes().withLabel (toJuceString (label)); };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     for (const auto& info : params::kTable)
     {
-        const juce::ParameterID id { toString (info.id), 1 };
+        const juce::ParameterID id { toJuceString (info.id), 1 };
         if (info.isChoice())
         {
             juce::StringArray choices;
             for (int i = 0; i < info.numChoices; ++i)
-                choices.add (toString (info.choices[static_cast<size_t> (i)]));
-            layout.add (std::make_unique<juce::AudioParameterChoice> (id, toString (info.name), choices,
+                choices.add (toJuceString (info.choices[static_cast<size_t> (i)]));
+            layout.add (std::make_unique<juce::AudioParameterChoice> (id, toJuceString (info.name), choices,
                                                                       static_cast<int> (info.defaultValue)));
         }
         else
         {
             const juce::NormalisableRange<float> range { info.minimum, info.maximum, info.step, info.skew };
-            layout.add (std::make_unique<juce::AudioParameterFloat> (id, toString (info.name), range,
+            layout.add (std::make_unique<juce::AudioParameterFloat> (id, toJuceString (info.name), range,
                                                                      info.defaultValue, withLabel (info.label)));
         }
     }
@@ -46,7 +45,7 @@ ModulationProcessor::ModulationProcessor()
 {
     for (size_t i = 0; i < raw.size(); ++i)
     {
-        raw[i] = apvts.getRawParameterValue (toString (params::kTable[i].id));
+        raw[i] = apvts.getRawParameterValue (toJuceString (params::kTable[i].id));
         jassert (raw[i] != nullptr);
     }
 }
@@ -252,7 +251,7 @@ void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes
     juce::ValueTree tree (xml->getTagName());
     for (const size_t i : byId)
     {
-        const auto id = toString (params::kTable[i].id);
+        const auto id = toJuceString (params::kTable[i].id);
         const juce::XmlElement* match = nullptr;
         for (const auto* element : xml->getChildWithTagNameIterator ("PARAM"))
             if (element->getStringAttribute ("id") == id)

@@ -8,6 +8,9 @@
 #include <array>
 #include <atomic>
 
+// A parameter table text as a JUCE string.
+inline juce::String toJuceString (std::string_view text) { return juce::String (text.data(), text.size()); }
+
 // The plug-in's audio processor: parameters, state, buses, and the modulation engine.
 class ModulationProcessor : public juce::AudioProcessor
 {

@@ -16,7 +16,6 @@ struct DelayChannel
 struct BlockKernels
 {
     const char* name;
-    int width; // samples per vector
 
     // out[i] = in[i] + offset, wrapped into [0, 1). n is a multiple of 8.
     void (*wrapPhases) (const float* in, float offset, float* out, int n);

@@ -188,11 +188,9 @@ TT inline V waveOf (int wave, V x)
 //==============================================================================
 // Delay lines
 
-constexpr int kGuard = 3; // copies of the first samples after the end of each line
-
 inline void mirrorStart (float* line)
 {
-    for (int i = 0; i < kGuard; ++i)
+    for (int i = 0; i < kDelayGuard; ++i)
         line[kDelayLength + i] = line[i];
 }
 
@@ -204,7 +202,7 @@ inline float finiteOrZero (float value) { return std::isfinite (value) ? value :
 inline void writeSample (float* line, int index, float value)
 {
     line[index] = value;
-    if (index < kGuard)
+    if (index < kDelayGuard)
         line[kDelayLength + index] = value;
 }
 
@@ -221,7 +219,7 @@ TT inline void writeVector (float* line, int index, V values)
     if (index + L <= kDelayLength)
     {
         S::store (line + index, values);
-        if (index < kGuard)
+        if (index < kDelayGuard)
             mirrorStart (line);
         return;
     }
@@ -557,7 +555,7 @@ TT float output (float* out, const float* wet, const float* mix, bool mixesDry, 
 
 const BlockKernels& kernelTable()
 {
-    static const BlockKernels table { TESS_IMPL_NAME, L,        wrapPhases, waves,   chorus, flanger, vibrato,
+    static const BlockKernels table { TESS_IMPL_NAME,        wrapPhases, waves,   chorus, flanger, vibrato,
                                       phaserCoefficients,       phaserChains, tremolo, autoPanGains, autoPanApply, output };
     return table;
 }

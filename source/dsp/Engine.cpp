@@ -382,7 +382,7 @@ void ModulationEngine::writeDry (const float* left, const float* right, int n)
         const int first = std::min (n, kDelayLength - writeIndex);
         std::memcpy (line + writeIndex, dry[c], static_cast<size_t> (first) * sizeof (float));
         std::memcpy (line, dry[c] + first, static_cast<size_t> (n - first) * sizeof (float));
-        for (int i = 0; i < kDelayGuard; ++i)
+        for (int i = 0; i < kernels::kDelayGuard; ++i)
             line[kDelayLength + i] = line[i];
     }
 }

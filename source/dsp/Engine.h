@@ -2,6 +2,7 @@
 
 #include "../Parameters.h"
 #include "BlockKernels.h"
+#include "Kernels.h"
 #include "Ramp.h"
 #include "Waves.h"
 
@@ -44,9 +45,9 @@ enum Mode
 class ModulationEngine
 {
 public:
-    static constexpr int kDelayLength = 8192;
-    static constexpr int kDelayMask = kDelayLength - 1;
-    static constexpr int kAllpassStages = 6;
+    static constexpr int kDelayLength = kernels::kDelayLength;
+    static constexpr int kDelayMask = kernels::kDelayMask;
+    static constexpr int kAllpassStages = kernels::kAllpassStages;
     static constexpr int kChunk = 256;
 
     // Chooses the AVX2 passes where the processor has them, else SSE2.
@@ -69,8 +70,6 @@ public:
     float outputLevelDb() const { return heldLevelDb; }
     float hostBpm() const { return lastHostBpm; }
 
-    double sampleRate() const { return storedSampleRate; }
-    double lfoPhase() const { return phase; }
 
 private:
     struct BlockSettings
@@ -118,10 +117,8 @@ private:
     float publishedPhaseLeft = 0.0f;
     float publishedPhaseRight = 0.0f;
 
-    // Kernel state. Each delay line carries a copy of its first three samples after its
-    // end, so that four neighbouring taps can be loaded at once.
-    static constexpr int kDelayGuard = 3;
-    alignas (32) float delayLines[2][kDelayLength + kDelayGuard] {};
+    // Kernel state.
+    alignas (32) float delayLines[2][kDelayLength + kernels::kDelayGuard] {};
     int writeIndex = 0;
     float delayFeedback[2] {};
     float allpass[2][kAllpassStages] {};

@@ -16,6 +16,10 @@ inline constexpr int kDelayLength = 8192;
 inline constexpr int kDelayMask = kDelayLength - 1;
 inline constexpr int kAllpassStages = 6;
 
+// Each delay line carries copies of its first samples after its end, so that four
+// neighbouring taps can always be loaded at once.
+inline constexpr int kDelayGuard = 3;
+
 // Delays are limited so that all four interpolation taps stay inside the line.
 inline constexpr float kMinDelay = 1.0f;
 inline constexpr float kMaxDelay = 8188.0f;

@@ -24,14 +24,15 @@ struct EngineRig
     void process (std::vector<float>& left, std::vector<float>& right, int blockSize = 512,
                   const tessdsp::HostPosition* position = nullptr)
     {
+        // An empty signal still runs one block, of zero samples.
         const int total = static_cast<int> (left.size());
-        for (int start = 0; start < total || (total == 0 && start == 0); start += blockSize)
+        int start = 0;
+        do
         {
             const int n = std::min (blockSize, total - start);
             engine->process (left.data() + start, right.data() + start, n, raw, position);
-            if (total == 0)
-                break;
-        }
+            start += n;
+        } while (start < total);
     }
 };
 

@@ -4,7 +4,7 @@
 
 namespace
 {
-juce::String text (std::string_view s) { return juce::String (s.data(), s.size()); }
+juce::String text (std::string_view s) { return toJuceString (s); }
 } // namespace
 
 TEST (Parameters, HostSeesTheTableInOrder)

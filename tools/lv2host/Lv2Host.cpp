@@ -195,7 +195,10 @@ int main (int argc, char** argv)
     std::vector<float> controls (portCount, 0.0f), mins (portCount), maxs (portCount), defaults (portCount);
     lilv_plugin_get_port_ranges_float (plugin, mins.data(), maxs.data(), defaults.data());
 
+    // Reserved up front so that no buffer moves after its port is connected.
     std::vector<std::vector<float>> audioIn, audioOut;
+    audioIn.reserve (portCount);
+    audioOut.reserve (portCount);
     AtomBuffer atomIn (1 << 16), atomOut (1 << 16);
     int atomInPort = -1, atomOutPort = -1;
 
@@ -221,18 +224,6 @@ int main (int argc, char** argv)
         }
         else
             fail ("port " + std::to_string (p) + " has a type this host does not know");
-    }
-    // The vectors of audio buffers must not move after connecting: reconnect now that
-    // they are complete.
-    {
-        size_t in = 0, out = 0;
-        for (uint32_t p = 0; p < portCount; ++p)
-        {
-            const LilvPort* port = lilv_plugin_get_port_by_index (plugin, p);
-            if (lilv_port_is_a (plugin, port, audioClass))
-                lilv_instance_connect_port (instance, p,
-                                            lilv_port_is_a (plugin, port, inputClass) ? audioIn[in++].data() : audioOut[out++].data());
-        }
     }
     if (audioIn.empty() || audioOut.empty())
         fail ("the plug-in has no audio inputs or outputs");

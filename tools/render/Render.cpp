@@ -35,7 +35,7 @@ struct Failure
 [[noreturn]] void usageError (const juce::String& message) { throw Failure { kUsageError, message }; }
 [[noreturn]] void runError (const juce::String& message) { throw Failure { kRunError, message }; }
 
-juce::String text (std::string_view s) { return juce::String (s.data(), s.size()); }
+juce::String text (std::string_view s) { return toJuceString (s); }
 
 const char* const kUsage =
     "usage: tess-render [options] INPUT OUTPUT\n"

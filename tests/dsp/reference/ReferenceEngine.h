@@ -35,8 +35,6 @@ public:
     float outputLevelDb() const { return heldLevelDb; }
     float hostBpm() const { return lastHostBpm; }
 
-    double sampleRate() const { return storedSampleRate; }
-    double lfoPhase() const { return phase; }
 
 private:
     struct BlockConstants
