@@ -56,6 +56,17 @@ target_include_directories(TessModulation PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJ
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TESS_FLAC IMPORTED_TARGET flac)
 
+# JUCE's JACK support needs JACK's header only (libjack-jackd2-dev on Debian).
+set(TESS_JACK OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_path(TESS_JACK_INCLUDE_DIR jack/jack.h)
+    if(NOT TESS_JACK_INCLUDE_DIR)
+        message(FATAL_ERROR "JACK's header jack/jack.h was not found: install libjack-jackd2-dev "
+                            "(scripts/install-deps.sh does)")
+    endif()
+    set(TESS_JACK ON)
+endif()
+
 target_compile_definitions(TessModulation
     PUBLIC
         JUCE_WEB_BROWSER=0
@@ -65,10 +76,9 @@ target_compile_definitions(TessModulation
         JUCE_USE_OGGVORBIS=0
         JUCE_USE_MP3AUDIOFORMAT=0
         JUCE_USE_FLAC=$<BOOL:${TESS_FLAC_FOUND}>
-        # The tests host the built VST3 and LV2 through JUCE; the hosting code is
-        # compiled into the shared code so that JUCE is compiled once per build.
-        JUCE_PLUGINHOST_VST3=$<BOOL:${TESS_BUILD_TESTS}>
-        JUCE_PLUGINHOST_LV2=$<BOOL:${TESS_BUILD_TESTS}>
+        # JACK for the Standalone, next to ALSA. JUCE opens libjack at run time, so no
+        # binary links it, and the plug-ins never create audio devices.
+        JUCE_JACK=$<BOOL:${TESS_JACK}>
         # Debian's JUCE defines a fallback LV2 URI before the generated one is seen.
         JucePlugin_LV2URI="${TESS_LV2_URI}")
 

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests, the benchmarks and the Debian
+# package (scripts/package.sh) need.
 # Only what is missing is installed; running it again is cheap.
 set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config ccache dpkg-dev git
-    libasound2-dev libfreetype-dev libfontconfig1-dev
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils liblilv-dev lv2-dev
     xvfb xauth valgrind
     clang-14 libclang-rt-14-dev llvm-14
+    lintian python3-pil
+    # What users' audio machines have: the tests must pass with JACK and ALSA's plug-ins.
+    jackd2 libasound2-plugins
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "Entry.h"
+#include "StandaloneAudio.h"
 
 #include "tess/ScaledEditor.h"
 
@@ -18,5 +19,11 @@ public:
 };
 } // namespace
 
-// The plug-in client's factory: every format wrapper creates the processor here.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new PluginProcessor(); }
+// The plug-in client's factory: every format wrapper creates the processor here. The
+// Standalone creates it before it opens its audio devices.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone)
+        quietenJackMessages();
+    return new PluginProcessor();
+}

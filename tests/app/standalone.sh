@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the standalone application, lets it show its editor in a real window for a few
 # seconds and closes it with SIGINT, on which JUCE's message loop quits the application
-# cleanly. Fails when the application dies early, does not quit, exits abnormally or
-# JUCE's leak detector reports anything (the detector speaks in debug builds).
+# cleanly. Fails when the application dies early, does not quit, exits abnormally,
+# prints JACK's messages (no JACK server runs here) or JUCE's leak detector reports
+# anything (the detector speaks in debug builds).
 # Usage: standalone.sh PATH_TO_APPLICATION
 set -u
 app=$1
@@ -49,6 +50,11 @@ status=$?
 cat "$scratch/out" "$scratch/err"
 if [ "$status" -ne 0 ]; then
     echo "the application exited with status $status"
+    exit 1
+fi
+# Without a JACK server the application starts on ALSA without a word about JACK.
+if grep -qi "jack" "$scratch/err"; then
+    echo "the application printed JACK's messages"
     exit 1
 fi
 if grep -q "Leaked objects detected" "$scratch/out" "$scratch/err"; then

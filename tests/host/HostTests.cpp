@@ -181,9 +181,22 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHostCalls)
     EXPECT_TRUE (shows (shown, "Tremolo") || shows (shown, "3")) << shown;
 }
 
+// The bundles the build made, or others named in the environment (the package test
+// points these at the bundles extracted from the Debian package).
+namespace
+{
+juce::String bundle (const char* variable, const char* built)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable (variable, {});
+    return path.isNotEmpty() ? path : juce::String (built);
+}
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
-                          ::testing::Values (Format { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TESS_VST3_PATH },
-                                             Format { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, TESS_LV2_PATH }),
+                          ::testing::Values (Format { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
+                                                      bundle ("TESS_HOST_VST3", TESS_VST3_PATH) },
+                                             Format { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
+                                                      bundle ("TESS_HOST_LV2", TESS_LV2_PATH) }),
                           [] (const auto& test) { return std::string (test.param.name); });
 
 int main (int argc, char** argv)

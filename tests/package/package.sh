@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this build (scripts/package.sh, lintian included),
+# extracts it as dpkg would install it, and runs the installed files: the LV2 through
+# lilv and through JUCE's hosting, the VST3 through JUCE's hosting, tess-render, and the
+# factory presets when the build made them.
+# Usage: package.sh BUILD_DIR HOST_TESTS LV2_URI LV2_HOST LILV_SH
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$1 host_tests=$2 uri=$3 lv2_host=$4 lilv_sh=$5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$root/scripts/package.sh" --no-build --out "$work/out" "$build"
+deb=$(find "$work/out" -name '*.deb' | head -n 1)
+dpkg-deb -x "$deb" "$work/root"
+installed="$work/root"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+for f in usr/bin/tess-modulation usr/bin/tess-render \
+         "usr/lib/lv2/Tess Modulation.lv2/manifest.ttl" "usr/lib/lv2/Tess Modulation.lv2/libTess Modulation.so" \
+         "usr/lib/vst3/Tess Modulation.vst3/Contents/$(uname -m)-linux/Tess Modulation.so" \
+         usr/share/man/man1/tess-render.1.gz usr/share/man/man1/tess-modulation.1.gz \
+         usr/share/applications/tess-modulation.desktop usr/share/icons/hicolor/48x48/apps/tess-modulation.png \
+         usr/share/doc/tess-modulation/copyright; do
+    [ -f "$installed/$f" ] || fail "the package lacks /$f"
+done
+
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
+# JUCE opens libjack at run time when it is there; the package must not require it.
+! grep -q 'jack' <<<"$depends" || fail "Depends names JACK: $depends"
+
+if compgen -G "$build/presets/vst3/*.vstpreset" >/dev/null; then
+    for preset in "$build"/presets/vst3/*.vstpreset; do
+        cmp -s "$preset" "$installed/usr/share/vst3/presets/Tessavane/Tess Modulation/$(basename "$preset")" ||
+            fail "the package lacks the preset $(basename "$preset")"
+    done
+fi
+
+[ "$("$installed/usr/bin/tess-render" --list-params | wc -l)" -eq 12 ] || fail "the installed tess-render does not list 12 parameters"
+
+mkdir -p "$work/home"
+HOME="$work/home" TESS_HOST_VST3="$installed/usr/lib/vst3/Tess Modulation.vst3" \
+    TESS_HOST_LV2="$installed/usr/lib/lv2/Tess Modulation.lv2" "$host_tests"
+"$lilv_sh" "$installed/usr/lib/lv2" "$uri" "$lv2_host"
+echo "the package installs, and its plug-ins load and process audio"
