@@ -86,7 +86,7 @@ TEST (Reference, EngineMatchesThePlainTranscription)
         const auto s = randomScenario (random);
         const auto later = randomScenario (random).raw;
 
-        reference::ReferenceEngine expected;
+        reference::ReferenceEngine<> expected;
         EngineRig rig;
         const auto want = render (expected, s, inLeft, inRight, later);
         const auto got = render (*rig.engine, s, inLeft, inRight, later);

@@ -1,0 +1,461 @@
+#pragma once
+
+// The chunk kernels of the six modes, as templates over a lane type. Each instruction
+// set's translation unit (KernelsSse2.cpp, KernelsAvx2.cpp, KernelsNeon.cpp,
+// KernelsScalar.cpp) includes this after its lane types and instantiates it with its
+// vector lanes for the body of a chunk and its one-sample lanes for the rest, so every
+// sample is computed by the same formulas whichever lane computes it.
+//
+// A chunk is processed in one pass per vector of samples: the LFO phases, the wave
+// shape, the mode's wet sample for each channel, the delay-line write, the mix and the
+// peak. Only the phaser (whose all-pass chain is a recurrence from sample to sample) and
+// the tone filter (likewise) store the wet signal and finish in a second pass.
+
+#include "Formulas.h"
+#include "Kernels.h"
+#include "Lfo.h"
+
+#include <cstring>
+
+namespace tessdsp::kernels
+{
+namespace
+{
+using namespace formulas;
+
+// The LFO phase (without the stereo offset) of the next L::width samples, rounded to
+// float; the phase moves on past them.
+template <class L>
+typename L::F nextPhases (LfoPhase& lfo)
+{
+    const auto phases = L::phases (lfo.value, lfo.limit > 0.0 ? lfo.step : lfo.increment);
+    lfo::advance (lfo, L::width);
+    return phases;
+}
+
+// The delay-line slots written by a vector of samples, as integers and as floats.
+template <class L>
+struct Slots
+{
+    using I = typename L::I;
+
+    explicit Slots (int firstSlot) : first (firstSlot & kDelayMask) { update(); }
+
+    void advance()
+    {
+        first = (first + L::width) & kDelayMask;
+        update();
+    }
+
+    void update()
+    {
+        index = (I (first) + L::laneIndex()) & I (kDelayMask);
+        value = toFloat (index);
+    }
+
+    int first;
+    I index;
+    typename L::F value;
+};
+
+// Reads every lane's delay line `delay` samples behind its slot, which this sample has
+// not written yet: the caller makes sure that no tap reaches a slot of the same vector
+// (delays of at least L::width + 2 samples), so reading before writing equals the
+// sample-by-sample order.
+template <class L>
+typename L::F readDelay (const float* line, const Slots<L>& slots, typename L::F delay)
+{
+    using F = typename L::F;
+    using I = typename L::I;
+    const F position = slots.value - clampDelay (delay);
+    const F base = floor (position);
+    const F t = position - base;
+    const I first = (toInt (base) - I (1)) & I (kDelayMask);
+    F ym1, y0, y1, y2;
+    if constexpr (L::width > 1)
+    {
+        // A vector of neighbouring samples mostly reads neighbouring positions (the delay
+        // moves by less than a sample per sample): then the taps are four plain loads.
+        const int first0 = L::firstInt (first);
+        if (allOf (first == I (first0) + L::laneIndex()))
+        {
+            const float* p = line + first0;
+            return catmullRom (L::load (p), L::load (p + 1), L::load (p + 2), L::load (p + 3), t);
+        }
+    }
+    L::taps (line, first, ym1, y0, y1, y2);
+    return catmullRom (ym1, y0, y1, y2, t);
+}
+
+inline void mirrorStart (float* line) { std::memcpy (line + kDelayLength, line, kDelayGuard * sizeof (float)); }
+
+template <class L>
+void writeLine (float* line, int slot, typename L::F values)
+{
+    if (slot + L::width <= kDelayLength)
+    {
+        L::store (line + slot, values);
+        if (slot < kDelayGuard)
+            mirrorStart (line);
+        return;
+    }
+    alignas (32) float lanes[L::width];
+    L::store (lanes, values);
+    for (int j = 0; j < L::width; ++j)
+        line[(slot + j) & kDelayMask] = lanes[j];
+    mirrorStart (line);
+}
+
+// x - x is 0 exactly when x is finite.
+template <typename F>
+F finiteOrZero (F x)
+{
+    return select ((x - x) == F (0.0f), x, F (0.0f));
+}
+
+// What a feedback kernel writes into its line: the dry input plus the previous wet sample
+// times the feedback gain. What feeds back is kept finite, so that a NaN or infinity in
+// the input cannot circulate; without feedback the raw input is written.
+template <class L>
+typename L::F feedbackInput (typename L::F dry, typename L::F wet, float memory, const float* feedback, float gainScale,
+                             bool noFeedback)
+{
+    using F = typename L::F;
+    if (noFeedback)
+        return dry;
+    return finiteOrZero (dry + L::shiftIn (memory, wet) * (F (gainScale) * L::load (feedback)));
+}
+
+// The end of a sample's path: without tone the output is mixed at once; with tone the
+// wet signal waits in state.wet for the filter's pass (toneAndFinish).
+template <class L>
+struct Output
+{
+    using F = typename L::F;
+
+    Output (KernelState& s, const BlockSettings& b, float* left, float* right, float peak)
+        : state (s), block (b), io { left, right }, peaks (peak)
+    {
+    }
+
+    void put (int channel, int i, F wet, F dry)
+    {
+        if (block.tone != 0)
+        {
+            L::store (state.wet[channel] + i, wet);
+            return;
+        }
+        const F out = finish (wet, dry, i);
+        L::store (io[channel] + i, out);
+        peaks = max (peaks, abs (out));
+    }
+
+    F finish (F wet, F dry, int i) const
+    {
+        if (block.bypassed)
+            return dry;
+        if (block.mixesDry)
+            return mixed (wet, dry, L::load (state.mix + i), F (block.wetCompensation), F (block.outputGain));
+        return wet * block.outputGain;
+    }
+
+    // The tone filter on each channel's stored wet signal, sample by sample, then the mix.
+    float close (int begin, int end)
+    {
+        if (block.tone != 0)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                float* wet = state.wet[c];
+                float z = state.toneMemory[c];
+                const float a = block.toneCoefficient;
+                if (block.tone < 0)
+                {
+                    for (int i = begin; i < end; ++i)
+                    {
+                        z = z + (wet[i] - z) * a;
+                        wet[i] = z;
+                    }
+                }
+                else
+                {
+                    const float g = block.trebleGain;
+                    for (int i = begin; i < end; ++i)
+                    {
+                        const float w = wet[i];
+                        z = z + (w - z) * a;
+                        wet[i] = w + (w - z) * g;
+                    }
+                }
+                state.toneMemory[c] = z;
+                for (int i = begin; i < end; i += L::width)
+                {
+                    const F out = finish (L::load (wet + i), L::load (io[c] + i), i);
+                    L::store (io[c] + i, out);
+                    peaks = max (peaks, abs (out));
+                }
+            }
+        }
+        return L::maxLane (peaks);
+    }
+
+    KernelState& state;
+    const BlockSettings& block;
+    float* io[2];
+    F peaks;
+};
+
+//==============================================================================
+// The modes. Each runs samples [begin, end) of a chunk in steps of L::width.
+
+struct Chorus
+{
+    static float shortestDelay (const BlockSettings& b) { return kChorusBaseMs[0] * b.samplesPerMs; }
+
+    template <class L, int wave>
+    static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
+    {
+        using F = typename L::F;
+        Output<L> output (s, b, left, right, peak);
+        Slots<L> slots (s.writeIndex + begin);
+        const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
+        for (int i = begin; i < end; i += L::width, slots.advance())
+        {
+            const F p0 = nextPhases<L> (s.lfo);
+            const F depth = L::load (s.depth + i);
+            for (int c = 0; c < 2; ++c)
+            {
+                const F p = wrapPhase (c == 0 ? p0 : p0 + offset);
+                F sum (0.0f);
+                for (int voice = 0; voice < 3; ++voice)
+                {
+                    const F v = waveShape<wave> (wrapPhase (p + kChorusPhaseOffset[voice]), tanh6);
+                    sum = sum + readDelay<L> (s.delayLines[c], slots, chorusDelay (v, depth, kChorusBaseMs[voice], samplesPerMs));
+                }
+                const F w = sum * kChorusVoiceGain;
+                const F x = L::load (output.io[c] + i);
+                writeLine<L> (s.delayLines[c], slots.first,
+                              feedbackInput<L> (x, w, s.delayFeedback[c], s.feedback + i, kChorusFeedback, b.noFeedback));
+                s.delayFeedback[c] = L::last (w);
+                output.put (c, i, w, x);
+            }
+        }
+        return output.close (begin, end);
+    }
+};
+
+struct Flanger
+{
+    static float shortestDelay (const BlockSettings& b) { return 0.25f * b.samplesPerMs; }
+
+    template <class L, int wave>
+    static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
+    {
+        using F = typename L::F;
+        Output<L> output (s, b, left, right, peak);
+        Slots<L> slots (s.writeIndex + begin);
+        const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
+        for (int i = begin; i < end; i += L::width, slots.advance())
+        {
+            const F p0 = nextPhases<L> (s.lfo);
+            const F depth = L::load (s.depth + i);
+            for (int c = 0; c < 2; ++c)
+            {
+                const F q = waveShape<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), tanh6);
+                const F w = readDelay<L> (s.delayLines[c], slots, flangerDelay (q, depth, samplesPerMs));
+                const F x = L::load (output.io[c] + i);
+                writeLine<L> (s.delayLines[c], slots.first,
+                              feedbackInput<L> (x, w, s.delayFeedback[c], s.feedback + i, kFlangerFeedback, b.noFeedback));
+                s.delayFeedback[c] = L::last (w);
+                output.put (c, i, w, x);
+            }
+        }
+        return output.close (begin, end);
+    }
+};
+
+struct Vibrato
+{
+    static float shortestDelay (const BlockSettings& b) { return b.samplesPerMs; }
+
+    template <class L, int wave>
+    static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
+    {
+        using F = typename L::F;
+        Output<L> output (s, b, left, right, peak);
+        Slots<L> slots (s.writeIndex + begin);
+        const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
+        const F twoPiRate (b.twoPiVibratoRate), sampleRate (b.sampleRate);
+        for (int i = begin; i < end; i += L::width, slots.advance())
+        {
+            const F p0 = nextPhases<L> (s.lfo);
+            const F amplitude = vibratoAmplitude (L::load (s.depth + i), twoPiRate, sampleRate, samplesPerMs);
+            for (int c = 0; c < 2; ++c)
+            {
+                const F q = waveShape<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), tanh6);
+                const F w = readDelay<L> (s.delayLines[c], slots, vibratoDelay (q, amplitude, samplesPerMs));
+                const F x = L::load (output.io[c] + i);
+                writeLine<L> (s.delayLines[c], slots.first, x);
+                output.put (c, i, w, x);
+            }
+        }
+        return output.close (begin, end);
+    }
+};
+
+struct Tremolo
+{
+    static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
+
+    template <class L, int wave>
+    static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
+    {
+        using F = typename L::F;
+        Output<L> output (s, b, left, right, peak);
+        Slots<L> slots (s.writeIndex + begin);
+        const F tanh6 (b.tanh6), offset (b.stereoOffset);
+        for (int i = begin; i < end; i += L::width, slots.advance())
+        {
+            const F p0 = nextPhases<L> (s.lfo);
+            const F depth = L::load (s.depth + i);
+            for (int c = 0; c < 2; ++c)
+            {
+                const F q = waveShape<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), tanh6);
+                const F x = L::load (output.io[c] + i);
+                writeLine<L> (s.delayLines[c], slots.first, x);
+                output.put (c, i, x * tremoloGain (q, depth), x);
+            }
+        }
+        return output.close (begin, end);
+    }
+};
+
+struct AutoPan
+{
+    static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
+
+    template <class L, int wave>
+    static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
+    {
+        using F = typename L::F;
+        Output<L> output (s, b, left, right, peak);
+        Slots<L> slots (s.writeIndex + begin);
+        const F tanh6 (b.tanh6);
+        for (int i = begin; i < end; i += L::width, slots.advance())
+        {
+            // Both channels pan by the LFO without the stereo offset.
+            const F p0 = nextPhases<L> (s.lfo);
+            const F angle = autoPanAngle (waveShape<wave> (p0, tanh6) * L::load (s.depth + i));
+            F gains[2];
+            maths::sinCosQuarter (angle, gains[1], gains[0]);
+            for (int c = 0; c < 2; ++c)
+            {
+                const F x = L::load (output.io[c] + i);
+                writeLine<L> (s.delayLines[c], slots.first, x);
+                output.put (c, i, x * kSqrtTwo * gains[c], x);
+            }
+        }
+        return output.close (begin, end);
+    }
+};
+
+// The phaser's coefficients are vectors like the other modes' delays; its all-pass chain
+// runs sample by sample with both channels side by side in the lanes of one register
+// (P, see the lane types' pair struct).
+template <class P>
+struct Phaser
+{
+    static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
+
+    template <class L, int wave>
+    static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
+    {
+        using F = typename L::F;
+        Output<L> output (s, b, left, right, peak);
+        Slots<L> slots (s.writeIndex + begin);
+        const F tanh6 (b.tanh6), offset (b.stereoOffset), sampleRate (b.sampleRate);
+        for (int i = begin; i < end; i += L::width, slots.advance())
+        {
+            const F p0 = nextPhases<L> (s.lfo);
+            const F depth = L::load (s.depth + i);
+            for (int c = 0; c < 2; ++c)
+            {
+                const F q = waveShape<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), tanh6);
+                L::store (s.coefficient[c] + i, phaserCoefficient (phaserCorner (q, depth, sampleRate), sampleRate));
+                writeLine<L> (s.delayLines[c], slots.first, L::load (output.io[c] + i));
+            }
+        }
+
+        chain (s, b, left, right, begin, end);
+
+        for (int i = begin; i < end; i += L::width)
+            for (int c = 0; c < 2; ++c)
+                output.put (c, i, L::load (s.wet[c] + i), L::load (output.io[c] + i));
+        return output.close (begin, end);
+    }
+
+    static void chain (KernelState& s, const BlockSettings& b, const float* left, const float* right, int begin, int end)
+    {
+        using V = typename P::F;
+        V memories[kAllpassStages];
+        for (int j = 0; j < kAllpassStages; ++j)
+            memories[j] = P::make (s.allpass[0][j], s.allpass[1][j]);
+        V last = P::make (s.phaserFeedback[0], s.phaserFeedback[1]);
+        for (int i = begin; i < end; ++i)
+        {
+            const V a = P::make (s.coefficient[0][i], s.coefficient[1][i]);
+            V u = P::make (left[i], right[i]);
+            if (! b.noFeedback)
+                u = u + last * V (kPhaserFeedback * s.feedback[i]);
+            for (auto& m : memories)
+            {
+                const V y = mulAdd (a, u, m);
+                m = u - a * y;
+                u = y;
+            }
+            last = u;
+            P::split (u, s.wet[0][i], s.wet[1][i]);
+        }
+        for (int j = 0; j < kAllpassStages; ++j)
+            P::split (memories[j], s.allpass[0][j], s.allpass[1][j]);
+        P::split (last, s.phaserFeedback[0], s.phaserFeedback[1]);
+    }
+};
+
+//==============================================================================
+
+template <class Mode, class L>
+float runWave (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
+{
+    if (begin >= end)
+        return peak;
+    switch (b.wave)
+    {
+        case triangle: return Mode::template run<L, triangle> (s, b, left, right, begin, end, peak);
+        case square: return Mode::template run<L, square> (s, b, left, right, begin, end, peak);
+        case ramp: return Mode::template run<L, ramp> (s, b, left, right, begin, end, peak);
+        default: return Mode::template run<L, sine> (s, b, left, right, begin, end, peak);
+    }
+}
+
+// A chunk: whole vectors where the delays allow reading a vector before writing it, the
+// rest one sample at a time.
+template <class Mode, class Wide, class Single>
+float chunk (KernelState& s, const BlockSettings& b, float* left, float* right, int n, float peak)
+{
+    const bool vectors = ! b.serialPhase && Mode::shortestDelay (b) >= static_cast<float> (Wide::width + 2);
+    const int body = vectors ? n - n % Wide::width : 0;
+    peak = runWave<Mode, Wide> (s, b, left, right, 0, body, peak);
+    return runWave<Mode, Single> (s, b, left, right, body, n, peak);
+}
+
+template <class Wide, class Single, class Pair>
+constexpr KernelSet makeKernelSet (const char* name)
+{
+    static_assert (kModeCount == 6, "one kernel per mode, in the order of kModes");
+    return { name,
+             { chunk<Chorus, Wide, Single>, chunk<Flanger, Wide, Single>, chunk<Phaser<Pair>, Wide, Single>,
+               chunk<Tremolo, Wide, Single>, chunk<AutoPan, Wide, Single>, chunk<Vibrato, Wide, Single> } };
+}
+} // namespace
+} // namespace tessdsp::kernels

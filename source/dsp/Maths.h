@@ -1,0 +1,115 @@
+#pragma once
+
+// Single-precision elementary functions as templates over a lane type (SimdScalar.h,
+// SimdX86.h, SimdNeon.h), each within 2 units in the last place of the correctly rounded
+// result or 1e-7 absolute (checked over dense grids by the tests).
+//
+// They use separate multiplications and additions, never mulAdd(), so every instruction
+// set and the scalar lane compute the same bits: the vector body, the one-sample tail and
+// the scalar formulas agree exactly.
+//
+// Internal linkage: each instruction set's translation unit compiles its own copy.
+
+namespace tessdsp::maths
+{
+namespace
+{
+// pi and pi / 2 split into a head whose small multiples are exact and a tail.
+constexpr float kPiHead = 3.140625f;
+constexpr float kPiTail = 9.67653589793e-4f;
+constexpr float kHalfPiHead = 1.5703125f;
+constexpr float kHalfPiTail = 4.83826794897e-4f;
+
+// sin r for r in [-pi/2, pi/2]: an odd polynomial of degree 9 (relative error below
+// 0.2 ulp before rounding), kept within [-1, 1].
+template <typename F>
+F sinCentred (F r)
+{
+    const F r2 = r * r;
+    F p = r2 * 2.6057798550027655e-06f + -1.9809602235909551e-04f;
+    p = p * r2 + 8.33306647837162e-03f;
+    p = p * r2 + -1.6666659712791443e-01f;
+    return min (max (r + (r * r2) * p, F (-1.0f)), F (1.0f));
+}
+
+// sin (a) for a in [0, 2 pi] (an LFO phase times 2 pi): reduced by the nearest
+// multiple of pi, whose parity gives the sign.
+template <typename F>
+F sinOfTurn (F a)
+{
+    const F half = roundEven (a * 0.31830987f);
+    const F r = (a - half * kPiHead) - half * kPiTail;
+    const F sign = asFloat (shiftLeft (toInt (half), 31));
+    return bitXor (sinCentred (r), sign);
+}
+
+// sin and cos of theta in [0, pi/2].
+template <typename F>
+void sinCosQuarter (F theta, F& sine, F& cosine)
+{
+    sine = sinCentred (theta);
+    cosine = sinCentred ((F (kHalfPiHead) - theta) + kHalfPiTail);
+}
+
+// 2^y for y in [-126, 127]: 2 to the fractional part by a polynomial, times the whole
+// power of two built in the exponent bits.
+template <typename F>
+F exp2Of (F y)
+{
+    const F whole = roundEven (y);
+    const F f = y - whole;
+    F p = f * 1.5196153981378302e-05f + 1.5466756303794682e-04f;
+    p = p * f + 1.3333935057744384e-03f;
+    p = p * f + 9.618038311600685e-03f;
+    p = p * f + 5.5504102259874344e-02f;
+    p = p * f + 2.4022650718688965e-01f;
+    p = p * f + 6.931471824645996e-01f;
+    const F fraction = p * f + 1.0f;
+    return fraction * asFloat (shiftLeft (toInt (whole) + 127, 23));
+}
+
+// tan (u) for u in [-pi/4, pi/4]: an odd polynomial of degree 15.
+template <typename F>
+F tanCentred (F u)
+{
+    const F u2 = u * u;
+    F p = u2 * 4.376292694360018e-03f + 8.948957838583738e-05f;
+    p = p * u2 + 1.083585899323225e-02f;
+    p = p * u2 + 2.1282166242599487e-02f;
+    p = p * u2 + 5.405992269515991e-02f;
+    p = p * u2 + 1.3332663476467133e-01f;
+    p = p * u2 + 3.3333349227905273e-01f;
+    return u + (u * u2) * p;
+}
+
+// tan (z) for z in [0, 1.45]: above pi/4 it is the reciprocal of tan (pi/2 - z).
+template <typename F>
+F tanOf (F z)
+{
+    const auto upper = z > 0.7853982f;
+    const F complement = (F (kHalfPiHead) - z) + kHalfPiTail;
+    const F t = tanCentred (select (upper, complement, z));
+    return select (upper, F (1.0f) / t, t);
+}
+
+// tanh (y): an odd polynomial of degree 15 below 0.9, and
+// (1 - e) / (1 + e) with e = exp (-2 |y|) above.
+template <typename F>
+F tanhOf (F y)
+{
+    const F magnitude = abs (y);
+    const F signBit = bitXor (y, magnitude);
+    const F y2 = y * y;
+    F p = y2 * -4.5545786269940436e-04f + 2.5826620403677225e-03f;
+    p = p * y2 + -8.26453696936369e-03f;
+    p = p * y2 + 2.1663539111614227e-02f;
+    p = p * y2 + -5.3929299116134644e-02f;
+    p = p * y2 + 1.3332977890968323e-01f;
+    p = p * y2 + -3.3333322405815125e-01f;
+    const F small = y + (y * y2) * p;
+    const F e = exp2Of (max (magnitude * -2.8853900817779268f, F (-100.0f))); // -2 / ln 2
+    const F large = bitXor ((F (1.0f) - e) / (F (1.0f) + e), signBit);
+    return select (magnitude < 0.9f, small, large);
+}
+} // namespace
+} // namespace tessdsp::maths
