@@ -57,6 +57,9 @@ public:
     float outputLevelDb() const { return heldLevelDb; }
     float hostBpm() const { return lastHostBpm; }
 
+    // The LFO phase at the next sample, in cycles.
+    double lfoPhase() const { return state.lfo.value; }
+
 private:
     void applyParameters (const RawParameters& raw);
     void updateIncrement();

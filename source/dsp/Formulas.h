@@ -5,10 +5,9 @@
 // SimdNeon.h). The engine's vector body, its one-sample tail and the scalar users (the
 // editor's screen) all instantiate these.
 //
-// The delay times, the read position and the elementary functions use separate
-// multiplications and additions in the order written, so every lane type computes them
-// bit for bit alike. Only mulAdd() (the interpolation, the filters and the mix) may fuse
-// where the processor can; that moves a result by a unit in the last place at most.
+// Every formula is evaluated in the order written, with separate multiplications and
+// additions (the build turns off contraction into fused multiply-adds), so every lane
+// type computes it bit for bit alike, and alike on every processor.
 //
 // Internal linkage: each instruction set's translation unit compiles its own copy.
 
@@ -73,7 +72,7 @@ F catmullRom (F ym1, F y0, F y1, F y2, F t)
     const F c1 = (y1 - ym1) * 0.5f;
     const F c2 = ((ym1 - y0 * 2.5f) + y1 * 2.0f) - y2 * 0.5f;
     const F c3 = (y2 - ym1) * 0.5f + (y0 - y1) * 1.5f;
-    return mulAdd (mulAdd (mulAdd (c3, t, c2), t, c1), t, y0);
+    return ((c3 * t + c2) * t + c1) * t + y0;
 }
 
 template <typename F>

@@ -1,4 +1,4 @@
-// The kernels for processors with AVX2 and FMA, chosen at run time. Only the code between
+// The kernels for processors with AVX2, chosen at run time. Only the code between
 // the target pragmas is compiled for AVX2 (the lane types, the formulas and the kernels,
 // all with internal linkage), so no AVX2 instruction can reach code that runs elsewhere;
 // the standard headers are included before the region for the same reason.
@@ -14,10 +14,10 @@
  #include <string_view>
 
  #if defined(__clang__)
-  #pragma clang attribute push(__attribute__ ((target ("avx2,fma"))), apply_to = function)
+  #pragma clang attribute push(__attribute__ ((target ("avx2"))), apply_to = function)
  #else
   #pragma GCC push_options
-  #pragma GCC target("avx2,fma")
+  #pragma GCC target("avx2")
  #endif
 
  #define TESS_SIMD_AVX2 1
@@ -46,7 +46,7 @@ const KernelSet& avx2Kernels() { return kAvx2; }
 bool cpuHasAvx2()
 {
  #if defined(__GNUC__)
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return __builtin_cpu_supports ("avx2");
  #else
     return false;
  #endif

@@ -409,7 +409,7 @@ struct Phaser
                 u = u + last * V (kPhaserFeedback * s.feedback[i]);
             for (auto& m : memories)
             {
-                const V y = mulAdd (a, u, m);
+                const V y = a * u + m;
                 m = u - a * y;
                 u = y;
             }

@@ -4,9 +4,8 @@
 // SimdX86.h, SimdNeon.h), each within 2 units in the last place of the correctly rounded
 // result or 1e-7 absolute (checked over dense grids by the tests).
 //
-// They use separate multiplications and additions, never mulAdd(), so every instruction
-// set and the scalar lane compute the same bits: the vector body, the one-sample tail and
-// the scalar formulas agree exactly.
+// Every instruction set and the scalar lane compute them bit for bit alike: the vector
+// body, the one-sample tail and the scalar formulas agree exactly.
 //
 // Internal linkage: each instruction set's translation unit compiles its own copy.
 
@@ -82,14 +81,42 @@ F tanCentred (F u)
     return u + (u * u2) * p;
 }
 
-// tan (z) for z in [0, 1.45]: above pi/4 it is the reciprocal of tan (pi/2 - z).
+// tan (z) for z in [0, 1.45]. Above pi/4 it is 1 / tan (u) with u = pi/2 - z; a
+// reciprocal rounded once would lose up to a unit in the last place (a value near the
+// bottom of its binade turns into one near the top), so tan (u) is kept as a sum of two
+// floats and the reciprocal is refined once against it. The low float holds what the
+// polynomial's last addition rounded away and what rounding u lost,
+// e (1 + tan^2 u) for tan (u + e).
 template <typename F>
 F tanOf (F z)
 {
     const auto upper = z > 0.7853982f;
-    const F complement = (F (kHalfPiHead) - z) + kHalfPiTail;
-    const F t = tanCentred (select (upper, complement, z));
-    return select (upper, F (1.0f) / t, t);
+    const F head = F (kHalfPiHead) - z; // exact above pi/4
+    const F complement = head + kHalfPiTail;
+    const F lost = F (kHalfPiTail) - (complement - head);
+    const F u = select (upper, complement, z);
+
+    const F u2 = u * u;
+    F p = u2 * 4.376292694360018e-03f + 8.948957838583738e-05f;
+    p = p * u2 + 1.083585899323225e-02f;
+    p = p * u2 + 2.1282166242599487e-02f;
+    p = p * u2 + 5.405992269515991e-02f;
+    p = p * u2 + 1.3332663476467133e-01f;
+    p = p * u2 + 3.3333349227905273e-01f;
+    const F c = (u * u2) * p;
+    const F high = u + c;
+    const F low = (c - (high - u)) + lost * (high * high + 1.0f);
+
+    // 1 / (high + low) = r (1 + e - r low) with r = 1 / high and e = 1 - r high, where
+    // r high is formed exactly from halves of 12 significant bits.
+    const F r = F (1.0f) / high;
+    using I = decltype (asInt (F()));
+    const F mask = asFloat (I (static_cast<int32_t> (0xfffff000u)));
+    const F rHigh = bitAnd (r, mask), rLow = r - rHigh;
+    const F hHigh = bitAnd (high, mask), hLow = high - hHigh;
+    const F e = (((F (1.0f) - rHigh * hHigh) - rHigh * hLow) - rLow * hHigh) - rLow * hLow;
+    const F reciprocal = r + r * (e - r * low);
+    return select (upper, reciprocal, high);
 }
 
 // tanh (y): an odd polynomial of degree 15 below 0.9, and

@@ -1,7 +1,7 @@
 #pragma once
 
 // Vector lane types for aarch64: four floats in NEON registers, with the interface of
-// SimdX86.h. NEON always has fused multiply-add; as on x86, only mulAdd() fuses.
+// SimdX86.h; every operation is one IEEE operation, as there.
 // Internal linkage: compiled by KernelsNeon.cpp alone.
 
 #include <arm_neon.h>
@@ -37,7 +37,6 @@ inline FloatN operator- (FloatN a, FloatN b) { return vsubq_f32 (a.v, b.v); }
 inline FloatN operator* (FloatN a, FloatN b) { return vmulq_f32 (a.v, b.v); }
 inline FloatN operator/ (FloatN a, FloatN b) { return vdivq_f32 (a.v, b.v); }
 inline FloatN operator- (FloatN a) { return vnegq_f32 (a.v); }
-inline FloatN mulAdd (FloatN a, FloatN b, FloatN c) { return vfmaq_f32 (c.v, a.v, b.v); }
 inline MaskN operator< (FloatN a, FloatN b) { return { vcltq_f32 (a.v, b.v) }; }
 inline MaskN operator> (FloatN a, FloatN b) { return { vcgtq_f32 (a.v, b.v) }; }
 inline MaskN operator<= (FloatN a, FloatN b) { return { vcleq_f32 (a.v, b.v) }; }
@@ -78,7 +77,6 @@ struct LanesNeon
     using F = FloatN;
     using I = IntN;
     static constexpr int width = 4;
-    static constexpr bool fused = true;
 
     static F load (const float* p) { return vld1q_f32 (p); }
     static void store (float* p, F v) { vst1q_f32 (p, v.v); }
@@ -126,7 +124,6 @@ struct LanesNeonSingle
     using F = FloatN;
     using I = IntN;
     static constexpr int width = 1;
-    static constexpr bool fused = true;
 
     static F load (const float* p) { return vld1q_dup_f32 (p); }
     static void store (float* p, F v) { vst1q_lane_f32 (p, v.v, 0); }

@@ -37,7 +37,6 @@ inline Float1 operator- (Float1 a, Float1 b) { return a.v - b.v; }
 inline Float1 operator* (Float1 a, Float1 b) { return a.v * b.v; }
 inline Float1 operator/ (Float1 a, Float1 b) { return a.v / b.v; }
 inline Float1 operator- (Float1 a) { return -a.v; }
-inline Float1 mulAdd (Float1 a, Float1 b, Float1 c) { return a.v * b.v + c.v; }
 inline Float1 min (Float1 a, Float1 b) { return b.v < a.v ? b.v : a.v; }
 inline Float1 max (Float1 a, Float1 b) { return a.v < b.v ? b.v : a.v; }
 inline Float1 abs (Float1 a) { return std::fabs (a.v); }
@@ -85,7 +84,6 @@ struct ScalarLanes
     using F = Float1;
     using I = Int1;
     static constexpr int width = 1;
-    static constexpr bool fused = false;
 
     static F load (const float* p) { return *p; }
     static void store (float* p, F v) { *p = v.v; }
@@ -126,7 +124,6 @@ struct Float2
 inline Float2 operator+ (Float2 a, Float2 b) { return { a.l + b.l, a.r + b.r }; }
 inline Float2 operator- (Float2 a, Float2 b) { return { a.l - b.l, a.r - b.r }; }
 inline Float2 operator* (Float2 a, Float2 b) { return { a.l * b.l, a.r * b.r }; }
-inline Float2 mulAdd (Float2 a, Float2 b, Float2 c) { return { a.l * b.l + c.l, a.r * b.r + c.r }; }
 
 struct Pair2
 {

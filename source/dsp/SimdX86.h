@@ -6,13 +6,12 @@
 //
 // Everything here has internal linkage and is compiled by each instruction set's
 // translation unit for that set alone: KernelsSse2.cpp for the x86-64 baseline,
-// KernelsAvx2.cpp inside a region that targets AVX2 and FMA. TESS_SIMD_AVX2 tells the
-// four-float type which of the two it is compiled for (fused multiply-add and rounding
-// instructions).
+// KernelsAvx2.cpp inside a region that targets AVX2. TESS_SIMD_AVX2 tells the four-float
+// type which of the two it is compiled for (it may then use SSE4.1's rounding and
+// blending).
 //
-// Only mulAdd() may fuse. The elementary functions and the delay times use separate
-// multiplications and additions, so that every instruction set computes them bit for bit
-// as the scalar lane does.
+// Every operation is one IEEE operation, rounded once, so every instruction set computes
+// the formulas bit for bit as the scalar lane does.
 
 #if ! defined(TESS_SIMD_AVX2)
  #error "define TESS_SIMD_AVX2 (0 or 1) before including SimdX86.h"
@@ -57,14 +56,6 @@ inline Float4 operator- (Float4 a, Float4 b) { return _mm_sub_ps (a.v, b.v); }
 inline Float4 operator* (Float4 a, Float4 b) { return _mm_mul_ps (a.v, b.v); }
 inline Float4 operator/ (Float4 a, Float4 b) { return _mm_div_ps (a.v, b.v); }
 inline Float4 operator- (Float4 a) { return _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)); }
-inline Float4 mulAdd (Float4 a, Float4 b, Float4 c)
-{
-#if TESS_SIMD_AVX2
-    return _mm_fmadd_ps (a.v, b.v, c.v);
-#else
-    return _mm_add_ps (_mm_mul_ps (a.v, b.v), c.v);
-#endif
-}
 // min (a, b) and max (a, b) return a when either is NaN.
 inline Float4 min (Float4 a, Float4 b) { return _mm_min_ps (b.v, a.v); }
 inline Float4 max (Float4 a, Float4 b) { return _mm_max_ps (b.v, a.v); }
@@ -126,7 +117,6 @@ struct Lanes4
     using F = Float4;
     using I = Int4;
     static constexpr int width = 4;
-    static constexpr bool fused = TESS_SIMD_AVX2 != 0;
 
     static F load (const float* p) { return _mm_loadu_ps (p); }
     static void store (float* p, F v) { _mm_storeu_ps (p, v.v); }
@@ -183,7 +173,6 @@ struct Lanes4Single
     using F = Float4;
     using I = Int4;
     static constexpr int width = 1;
-    static constexpr bool fused = TESS_SIMD_AVX2 != 0;
 
     static F load (const float* p) { return _mm_load_ss (p); }
     static void store (float* p, F v) { _mm_store_ss (p, v.v); }
@@ -247,7 +236,6 @@ inline Float8 operator- (Float8 a, Float8 b) { return _mm256_sub_ps (a.v, b.v); 
 inline Float8 operator* (Float8 a, Float8 b) { return _mm256_mul_ps (a.v, b.v); }
 inline Float8 operator/ (Float8 a, Float8 b) { return _mm256_div_ps (a.v, b.v); }
 inline Float8 operator- (Float8 a) { return _mm256_xor_ps (a.v, _mm256_set1_ps (-0.0f)); }
-inline Float8 mulAdd (Float8 a, Float8 b, Float8 c) { return _mm256_fmadd_ps (a.v, b.v, c.v); }
 inline Float8 min (Float8 a, Float8 b) { return _mm256_min_ps (b.v, a.v); }
 inline Float8 max (Float8 a, Float8 b) { return _mm256_max_ps (b.v, a.v); }
 inline Float8 abs (Float8 a) { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), a.v); }
@@ -281,7 +269,6 @@ struct Lanes8
     using F = Float8;
     using I = Int8;
     static constexpr int width = 8;
-    static constexpr bool fused = true;
 
     static F load (const float* p) { return _mm256_loadu_ps (p); }
     static void store (float* p, F v) { _mm256_storeu_ps (p, v.v); }
