@@ -4,12 +4,13 @@
 #      VST3 and LV2 in hosts, and the standalone application in a window;
 #   2. the same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build (clang),
 #      then each fuzzer for a bounded time;
-#   3. the thread test in a ThreadSanitizer build.
-# TESS_TEST_STAGES picks stages (default "release asan fuzz tsan"); TESS_FUZZ_SECONDS sets
-# each fuzzer's time (default 60).
+#   3. the thread test in a ThreadSanitizer build;
+#   4. the DSP core and its tests cross-compiled for aarch64 and run under qemu-aarch64.
+# TESS_TEST_STAGES picks stages (default "release asan fuzz tsan aarch64"); TESS_FUZZ_SECONDS
+# sets each fuzzer's time (default 60).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-stages=${TESS_TEST_STAGES:-release asan fuzz tsan}
+stages=${TESS_TEST_STAGES:-release asan fuzz tsan aarch64}
 jobs=$(nproc)
 
 has_stage() { [[ " $stages " == *" $1 "* ]]; }
@@ -70,6 +71,11 @@ if has_stage tsan; then
     cmake --build "$root/build-tsan" --parallel "$jobs" --target tess_plugin_tests
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
         under_x "$root/build-tsan/tests/tess_plugin_tests" --gtest_filter='Threads.*:Realtime.*'
+fi
+
+if has_stage aarch64; then
+    echo "== DSP core on aarch64 (cross-compiled, under qemu)"
+    "$root/scripts/test-aarch64.sh" "$root/build-aarch64"
 fi
 
 echo "== all tests passed"

@@ -238,7 +238,7 @@ void ModulationEngine::process (float* left, float* right, int numSamples, const
     const double phase = state.lfo.value;
     publishedPhaseLeft = static_cast<float> (phase);
     const double rightPhase = phase + static_cast<double> (block.stereoOffset);
-    publishedPhaseRight = static_cast<float> (rightPhase - std::floor (rightPhase));
+    publishedPhaseRight = static_cast<float> (rightPhase >= 1.0 ? rightPhase - 1.0 : rightPhase);
 
     // An infinite output sample is not measured: it would pin the held level at infinity,
     // which no finite fall of 1.5 dB per block brings down again.

@@ -11,6 +11,7 @@
 //
 // Internal linkage: each instruction set's translation unit compiles its own copy.
 
+#include "Inline.h"
 #include "Maths.h"
 #include "Waves.h"
 
@@ -34,7 +35,7 @@ inline constexpr float kPhaserFeedback = 0.9f;
 namespace
 {
 template <typename F>
-F wrapPhase (F x)
+TESS_ALWAYS_INLINE F wrapPhase (F x)
 {
     return x - floor (x);
 }
@@ -42,7 +43,7 @@ F wrapPhase (F x)
 // One LFO wave shape at phase x in [0, 1). tanh6 is tanh (6), the soft square's
 // normalisation, computed once per block.
 template <int wave, typename F>
-F waveShape (F x, F tanh6)
+TESS_ALWAYS_INLINE F waveShape (F x, F tanh6)
 {
     if constexpr (wave == triangle)
     {
@@ -67,7 +68,7 @@ F waveShape (F x, F tanh6)
 
 // Four-point Catmull-Rom interpolation between y0 (t = 0) and y1 (t = 1).
 template <typename F>
-F catmullRom (F ym1, F y0, F y1, F y2, F t)
+TESS_ALWAYS_INLINE F catmullRom (F ym1, F y0, F y1, F y2, F t)
 {
     const F c1 = (y1 - ym1) * 0.5f;
     const F c2 = ((ym1 - y0 * 2.5f) + y1 * 2.0f) - y2 * 0.5f;
@@ -76,21 +77,21 @@ F catmullRom (F ym1, F y0, F y1, F y2, F t)
 }
 
 template <typename F>
-F clampDelay (F delaySamples)
+TESS_ALWAYS_INLINE F clampDelay (F delaySamples)
 {
     return min (max (delaySamples, F (kMinDelay)), F (kMaxDelay));
 }
 
 // Chorus voice delay in samples for the voice's wave value v; S is samples per ms.
 template <typename F>
-F chorusDelay (F v, F depth, float baseMs, F samplesPerMs)
+TESS_ALWAYS_INLINE F chorusDelay (F v, F depth, float baseMs, F samplesPerMs)
 {
     return ((v + 1.0f) * 3.5f * depth + baseMs) * samplesPerMs;
 }
 
 // The flanger sweeps from 0.25 ms up to 0.25 + 7.5 d ms.
 template <typename F>
-F flangerDelay (F q, F depth, F samplesPerMs)
+TESS_ALWAYS_INLINE F flangerDelay (F q, F depth, F samplesPerMs)
 {
     return ((q + 1.0f) * 3.75f * depth + 0.25f) * samplesPerMs;
 }
@@ -98,13 +99,13 @@ F flangerDelay (F q, F depth, F samplesPerMs)
 // Vibrato sweep in samples: half of 0.0285 d of pitch deviation at any LFO rate, at most
 // 12 ms. twoPiRate is 2 pi times the rate (at least 0.05 Hz).
 template <typename F>
-F vibratoAmplitude (F depth, F twoPiRate, F sampleRate, F samplesPerMs)
+TESS_ALWAYS_INLINE F vibratoAmplitude (F depth, F twoPiRate, F sampleRate, F samplesPerMs)
 {
     return min ((depth * 0.0285f) / twoPiRate * sampleRate * 0.5f, samplesPerMs * 12.0f);
 }
 
 template <typename F>
-F vibratoDelay (F q, F amplitude, F samplesPerMs)
+TESS_ALWAYS_INLINE F vibratoDelay (F q, F amplitude, F samplesPerMs)
 {
     return (q + 1.0f) * amplitude + samplesPerMs;
 }
@@ -112,35 +113,35 @@ F vibratoDelay (F q, F amplitude, F samplesPerMs)
 // The all-pass coefficient of the phaser: the corner is 150 Hz up by (3.8 d + 1) octaves
 // at the LFO's peak, kept below 0.45 of the sample rate so that the tangent stays finite.
 template <typename F>
-F phaserCorner (F q, F depth, F sampleRate)
+TESS_ALWAYS_INLINE F phaserCorner (F q, F depth, F sampleRate)
 {
     const F octaves = (q * 0.5f + 0.5f) * (depth * 3.8f + 1.0f);
     return min (maths::exp2Of (octaves) * 150.0f, sampleRate * 0.45f);
 }
 
 template <typename F>
-F phaserCoefficient (F corner, F sampleRate)
+TESS_ALWAYS_INLINE F phaserCoefficient (F corner, F sampleRate)
 {
     const F k = maths::tanOf (corner * kPi / sampleRate);
     return (k - 1.0f) / (k + 1.0f);
 }
 
 template <typename F>
-F tremoloGain (F q, F depth)
+TESS_ALWAYS_INLINE F tremoloGain (F q, F depth)
 {
     return F (1.0f) - depth * 0.5f * (F (1.0f) - q);
 }
 
 // Equal-power pan angle for v = wave value x depth: 0 is hard left, pi/2 hard right.
 template <typename F>
-F autoPanAngle (F v)
+TESS_ALWAYS_INLINE F autoPanAngle (F v)
 {
     return select (v < -1.0f, F (0.0f), (min (v, F (1.0f)) + 1.0f) * kPiOverFour);
 }
 
 // Wet and dry mixed, then the output gain (the modes that mix the dry signal).
 template <typename F>
-F mixed (F wet, F dry, F mix, F wetCompensation, F outputGain)
+TESS_ALWAYS_INLINE F mixed (F wet, F dry, F mix, F wetCompensation, F outputGain)
 {
     return (wet * mix * wetCompensation + dry * (F (1.0f) - mix * 0.5f)) * outputGain;
 }

@@ -31,6 +31,7 @@ struct LfoPhase
     double increment = 0.0; // cycles per sample
     double step = 0.0;      // the sum's actual step while value stays below limit
     double limit = 0.0;     // upper end of the binade of value (or 1.0); 0 when unknown
+    alignas (32) double laneOffsets[8] {}; // i x step (or x increment), for a vector of phases
 };
 
 struct KernelState

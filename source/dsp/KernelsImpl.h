@@ -12,6 +12,7 @@
 // the tone filter (likewise) store the wet signal and finish in a second pass.
 
 #include "Formulas.h"
+#include "Inline.h"
 #include "Kernels.h"
 #include "Lfo.h"
 
@@ -26,9 +27,9 @@ using namespace formulas;
 // The LFO phase (without the stereo offset) of the next L::width samples, rounded to
 // float; the phase moves on past them.
 template <class L>
-typename L::F nextPhases (LfoPhase& lfo)
+TESS_ALWAYS_INLINE typename L::F nextPhases (LfoPhase& lfo)
 {
-    const auto phases = L::phases (lfo.value, lfo.limit > 0.0 ? lfo.step : lfo.increment);
+    const auto phases = L::phases (lfo.value, lfo.laneOffsets);
     lfo::advance (lfo, L::width);
     return phases;
 }
@@ -63,7 +64,7 @@ struct Slots
 // (delays of at least L::width + 2 samples), so reading before writing equals the
 // sample-by-sample order.
 template <class L>
-typename L::F readDelay (const float* line, const Slots<L>& slots, typename L::F delay)
+TESS_ALWAYS_INLINE typename L::F readDelay (const float* line, const Slots<L>& slots, typename L::F delay)
 {
     using F = typename L::F;
     using I = typename L::I;
@@ -89,16 +90,10 @@ typename L::F readDelay (const float* line, const Slots<L>& slots, typename L::F
 
 inline void mirrorStart (float* line) { std::memcpy (line + kDelayLength, line, kDelayGuard * sizeof (float)); }
 
+// A vector that reaches past the end of the line wraps to its start.
 template <class L>
-void writeLine (float* line, int slot, typename L::F values)
+TESS_NEVER_INLINE void writeLineWrapping (float* line, int slot, typename L::F values)
 {
-    if (slot + L::width <= kDelayLength)
-    {
-        L::store (line + slot, values);
-        if (slot < kDelayGuard)
-            mirrorStart (line);
-        return;
-    }
     alignas (32) float lanes[L::width];
     L::store (lanes, values);
     for (int j = 0; j < L::width; ++j)
@@ -106,9 +101,23 @@ void writeLine (float* line, int slot, typename L::F values)
     mirrorStart (line);
 }
 
+template <class L>
+TESS_ALWAYS_INLINE void writeLine (float* line, int slot, typename L::F values)
+{
+    if (slot <= kDelayLength - L::width && slot >= kDelayGuard)
+        L::store (line + slot, values);
+    else if (slot <= kDelayLength - L::width)
+    {
+        L::store (line + slot, values);
+        mirrorStart (line);
+    }
+    else
+        writeLineWrapping<L> (line, slot, values);
+}
+
 // x - x is 0 exactly when x is finite.
 template <typename F>
-F finiteOrZero (F x)
+TESS_ALWAYS_INLINE F finiteOrZero (F x)
 {
     return select ((x - x) == F (0.0f), x, F (0.0f));
 }
@@ -117,7 +126,7 @@ F finiteOrZero (F x)
 // times the feedback gain. What feeds back is kept finite, so that a NaN or infinity in
 // the input cannot circulate; without feedback the raw input is written.
 template <class L>
-typename L::F feedbackInput (typename L::F dry, typename L::F wet, float memory, const float* feedback, float gainScale,
+TESS_ALWAYS_INLINE typename L::F feedbackInput (typename L::F dry, typename L::F wet, float memory, const float* feedback, float gainScale,
                              bool noFeedback)
 {
     using F = typename L::F;
@@ -138,7 +147,7 @@ struct Output
     {
     }
 
-    void put (int channel, int i, F wet, F dry)
+    TESS_ALWAYS_INLINE void put (int channel, int i, F wet, F dry)
     {
         if (block.tone != 0)
         {
@@ -150,7 +159,7 @@ struct Output
         peaks = max (peaks, abs (out));
     }
 
-    F finish (F wet, F dry, int i) const
+    TESS_ALWAYS_INLINE F finish (F wet, F dry, int i) const
     {
         if (block.bypassed)
             return dry;

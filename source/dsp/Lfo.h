@@ -36,19 +36,36 @@ inline double fromBits (uint64_t bits)
 }
 
 // Works out the step and the binade's upper end for the current phase.
+inline void setLaneOffsets (LfoPhase& lfo, double step)
+{
+    for (int i = 0; i < 8; ++i)
+        lfo.laneOffsets[i] = static_cast<double> (i) * step;
+}
+
 inline void settle (LfoPhase& lfo)
 {
-    lfo.limit = 0.0; // sample by sample until shown otherwise
     const double phase = lfo.value;
     if (! (phase > 0x1.0p-900 && phase < 1.0 && lfo.increment > 0.0 && lfo.increment < 0.0625))
+    {
+        // Sample by sample until the phase is in a binade again.
+        if (lfo.limit != 0.0 || lfo.laneOffsets[1] != lfo.increment)
+            setLaneOffsets (lfo, lfo.increment);
+        lfo.limit = 0.0;
         return;
+    }
     const uint64_t exponent = bitsOf (phase) & 0x7ff0000000000000ull;
     const double top = fromBits (exponent + (1ull << 52));
     const double unit = fromBits (exponent - (52ull << 52)); // one unit in the last place
     const double step = (phase + lfo.increment) - phase;     // exact: both are on the grid
     const double error = lfo.increment - step;
     if (error == 0.5 * unit || error == -0.5 * unit)
+    {
+        lfo.limit = 0.0;
+        setLaneOffsets (lfo, lfo.increment);
         return;
+    }
+    if (step != lfo.step || lfo.laneOffsets[1] != step)
+        setLaneOffsets (lfo, step);
     lfo.step = step;
     lfo.limit = top;
 }

@@ -9,6 +9,8 @@
 //
 // Internal linkage: each instruction set's translation unit compiles its own copy.
 
+#include "Inline.h"
+
 namespace tessdsp::maths
 {
 namespace
@@ -22,7 +24,7 @@ constexpr float kHalfPiTail = 4.83826794897e-4f;
 // sin r for r in [-pi/2, pi/2]: an odd polynomial of degree 9 (relative error below
 // 0.2 ulp before rounding), kept within [-1, 1].
 template <typename F>
-F sinCentred (F r)
+TESS_ALWAYS_INLINE F sinCentred (F r)
 {
     const F r2 = r * r;
     F p = r2 * 2.6057798550027655e-06f + -1.9809602235909551e-04f;
@@ -34,7 +36,7 @@ F sinCentred (F r)
 // sin (a) for a in [0, 2 pi] (an LFO phase times 2 pi): reduced by the nearest
 // multiple of pi, whose parity gives the sign.
 template <typename F>
-F sinOfTurn (F a)
+TESS_ALWAYS_INLINE F sinOfTurn (F a)
 {
     const F half = roundEven (a * 0.31830987f);
     const F r = (a - half * kPiHead) - half * kPiTail;
@@ -44,7 +46,7 @@ F sinOfTurn (F a)
 
 // sin and cos of theta in [0, pi/2].
 template <typename F>
-void sinCosQuarter (F theta, F& sine, F& cosine)
+TESS_ALWAYS_INLINE void sinCosQuarter (F theta, F& sine, F& cosine)
 {
     sine = sinCentred (theta);
     cosine = sinCentred ((F (kHalfPiHead) - theta) + kHalfPiTail);
@@ -53,7 +55,7 @@ void sinCosQuarter (F theta, F& sine, F& cosine)
 // 2^y for y in [-126, 127]: 2 to the fractional part by a polynomial, times the whole
 // power of two built in the exponent bits.
 template <typename F>
-F exp2Of (F y)
+TESS_ALWAYS_INLINE F exp2Of (F y)
 {
     const F whole = roundEven (y);
     const F f = y - whole;
@@ -69,7 +71,7 @@ F exp2Of (F y)
 
 // tan (u) for u in [-pi/4, pi/4]: an odd polynomial of degree 15.
 template <typename F>
-F tanCentred (F u)
+TESS_ALWAYS_INLINE F tanCentred (F u)
 {
     const F u2 = u * u;
     F p = u2 * 4.376292694360018e-03f + 8.948957838583738e-05f;
@@ -88,7 +90,7 @@ F tanCentred (F u)
 // polynomial's last addition rounded away and what rounding u lost,
 // e (1 + tan^2 u) for tan (u + e).
 template <typename F>
-F tanOf (F z)
+TESS_ALWAYS_INLINE F tanOf (F z)
 {
     const auto upper = z > 0.7853982f;
     const F head = F (kHalfPiHead) - z; // exact above pi/4
@@ -122,7 +124,7 @@ F tanOf (F z)
 // tanh (y): an odd polynomial of degree 15 below 0.9, and
 // (1 - e) / (1 + e) with e = exp (-2 |y|) above.
 template <typename F>
-F tanhOf (F y)
+TESS_ALWAYS_INLINE F tanhOf (F y)
 {
     const F magnitude = abs (y);
     const F signBit = bitXor (y, magnitude);

@@ -91,13 +91,12 @@ struct LanesNeon
     static F shiftIn (float previous, F v) { return vextq_f32 (vdupq_n_f32 (previous), v.v, 3); }
     static float maxLane (F v) { return vmaxvq_f32 (v.v); }
 
-    static F phases (double start, double step)
+    static F phases (double start, const double* offsets)
     {
-        static const double lanes[4] { 0.0, 1.0, 2.0, 3.0 };
         const float64x2_t one = vdupq_n_f64 (1.0);
-        const float64x2_t base = vdupq_n_f64 (start), increment = vdupq_n_f64 (step);
-        float64x2_t low = vaddq_f64 (base, vmulq_f64 (vld1q_f64 (lanes), increment));
-        float64x2_t high = vaddq_f64 (base, vmulq_f64 (vld1q_f64 (lanes + 2), increment));
+        const float64x2_t base = vdupq_n_f64 (start);
+        float64x2_t low = vaddq_f64 (base, vld1q_f64 (offsets));
+        float64x2_t high = vaddq_f64 (base, vld1q_f64 (offsets + 2));
         low = vsubq_f64 (low, vreinterpretq_f64_u64 (vandq_u64 (vcgeq_f64 (low, one), vreinterpretq_u64_f64 (one))));
         high = vsubq_f64 (high, vreinterpretq_f64_u64 (vandq_u64 (vcgeq_f64 (high, one), vreinterpretq_u64_f64 (one))));
         return vcombine_f32 (vcvt_f32_f64 (low), vcvt_f32_f64 (high));
@@ -133,7 +132,7 @@ struct LanesNeonSingle
     static int firstInt (I v) { return vgetq_lane_s32 (v.v, 0); }
     static F shiftIn (float previous, F) { return vdupq_n_f32 (previous); }
     static float maxLane (F v) { return vgetq_lane_f32 (v.v, 0); }
-    static F phases (double start, double) { return vdupq_n_f32 (static_cast<float> (start >= 1.0 ? start - 1.0 : start)); }
+    static F phases (double start, const double*) { return vdupq_n_f32 (static_cast<float> (start)); }
 
     static void taps (const float* line, I first, F& ym1, F& y0, F& y1, F& y2)
     {

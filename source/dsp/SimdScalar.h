@@ -95,12 +95,8 @@ struct ScalarLanes
     static F shiftIn (float previous, F) { return previous; }
     static float maxLane (F v) { return v.v; }
 
-    // The LFO phase of every lane: start + i x step, less 1.0 where that reaches 1.0,
-    // computed in double precision and rounded once to float.
-    static F phases (double start, double)
-    {
-        return static_cast<float> (start >= 1.0 ? start - 1.0 : start);
-    }
+    // The LFO phase, rounded to float.
+    static F phases (double start, const double*) { return static_cast<float> (start); }
 
     // The four interpolation taps line[first + 0..3] of every lane.
     static void taps (const float* line, I first, F& ym1, F& y0, F& y1, F& y2)

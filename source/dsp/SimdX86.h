@@ -139,11 +139,13 @@ struct Lanes4
         return _mm_cvtss_f32 (m);
     }
 
-    static F phases (double start, double step)
+    // The LFO phase of every lane: start + offsets[i], less 1.0 where that reaches 1.0,
+    // in double precision and rounded once to float.
+    static F phases (double start, const double* offsets)
     {
         const __m128d one = _mm_set1_pd (1.0);
-        __m128d low = _mm_add_pd (_mm_set1_pd (start), _mm_mul_pd (_mm_setr_pd (0.0, 1.0), _mm_set1_pd (step)));
-        __m128d high = _mm_add_pd (_mm_set1_pd (start), _mm_mul_pd (_mm_setr_pd (2.0, 3.0), _mm_set1_pd (step)));
+        __m128d low = _mm_add_pd (_mm_set1_pd (start), _mm_load_pd (offsets));
+        __m128d high = _mm_add_pd (_mm_set1_pd (start), _mm_load_pd (offsets + 2));
         low = _mm_sub_pd (low, _mm_and_pd (_mm_cmpge_pd (low, one), one));
         high = _mm_sub_pd (high, _mm_and_pd (_mm_cmpge_pd (high, one), one));
         return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
@@ -182,7 +184,7 @@ struct Lanes4Single
     static int firstInt (I v) { return _mm_cvtsi128_si32 (v.v); }
     static F shiftIn (float previous, F) { return _mm_set_ss (previous); }
     static float maxLane (F v) { return _mm_cvtss_f32 (v.v); }
-    static F phases (double start, double) { return _mm_cvtpd_ps (_mm_set_sd (start >= 1.0 ? start - 1.0 : start)); }
+    static F phases (double start, const double*) { return _mm_cvtpd_ps (_mm_set_sd (start)); }
 
     static void taps (const float* line, I first, F& ym1, F& y0, F& y1, F& y2)
     {
@@ -295,12 +297,12 @@ struct Lanes8
         return _mm_cvtss_f32 (m);
     }
 
-    static F phases (double start, double step)
+    static F phases (double start, const double* offsets)
     {
         const __m256d one = _mm256_set1_pd (1.0);
-        const __m256d base = _mm256_set1_pd (start), increment = _mm256_set1_pd (step);
-        __m256d low = _mm256_add_pd (base, _mm256_mul_pd (_mm256_setr_pd (0.0, 1.0, 2.0, 3.0), increment));
-        __m256d high = _mm256_add_pd (base, _mm256_mul_pd (_mm256_setr_pd (4.0, 5.0, 6.0, 7.0), increment));
+        const __m256d base = _mm256_set1_pd (start);
+        __m256d low = _mm256_add_pd (base, _mm256_load_pd (offsets));
+        __m256d high = _mm256_add_pd (base, _mm256_load_pd (offsets + 4));
         low = _mm256_sub_pd (low, _mm256_and_pd (_mm256_cmp_pd (low, one, _CMP_GE_OQ), one));
         high = _mm256_sub_pd (high, _mm256_and_pd (_mm256_cmp_pd (high, one, _CMP_GE_OQ), one));
         return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (low)), _mm256_cvtpd_ps (high), 1);
