@@ -13,7 +13,7 @@ TEST (NonFinite, OutputIsFiniteAgainWithinOneDelayLineAfterTheInputIs)
 {
     const float poisons[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity() };
-    for (int mode = 0; mode < 6; ++mode)
+    for (int mode = 0; mode < kModeCount; ++mode)
         for (float feedback : { -90.0f, 0.0f, 90.0f })
             for (float tone : { -100.0f, 0.0f, 100.0f })
                 for (float poison : poisons)
@@ -66,7 +66,7 @@ TEST (Denormals, DecayIntoSilenceEndsInExactZero)
 {
     // With feedback at its extremes the tails are long; flushing denormals to zero lets
     // every mode reach exact silence instead of crawling through tiny numbers.
-    for (int mode = 0; mode < 6; ++mode)
+    for (int mode = 0; mode < kModeCount; ++mode)
         for (float feedback : { -90.0f, 90.0f })
             for (float tone : { -100.0f, 100.0f })
             {
