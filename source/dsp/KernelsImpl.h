@@ -135,9 +135,10 @@ TESS_ALWAYS_INLINE typename L::F feedbackInput (typename L::F dry, typename L::F
     return finiteOrZero (dry + L::shiftIn (memory, wet) * (F (gainScale) * L::load (feedback)));
 }
 
-// The end of a sample's path: without tone the output is mixed at once; with tone the
-// wet signal waits in state.wet for the filter's pass (toneAndFinish).
-template <class L>
+// The end of a sample's path. Mostly the output is mixed at once; with the tone filter on,
+// or bypassed, the wet signal waits in state.wet for a second pass (close), which filters
+// it sample by sample and then mixes (or passes the dry input).
+template <class L, bool mixesDry, bool deferred>
 struct Output
 {
     using F = typename L::F;
@@ -149,29 +150,29 @@ struct Output
 
     TESS_ALWAYS_INLINE void put (int channel, int i, F wet, F dry)
     {
-        if (block.tone != 0)
+        if constexpr (deferred)
         {
             L::store (state.wet[channel] + i, wet);
-            return;
         }
-        const F out = finish (wet, dry, i);
-        L::store (io[channel] + i, out);
-        peaks = max (peaks, abs (out));
+        else
+        {
+            const F out = mix (wet, dry, i);
+            L::store (io[channel] + i, out);
+            peaks = max (peaks, abs (out));
+        }
     }
 
-    TESS_ALWAYS_INLINE F finish (F wet, F dry, int i) const
+    TESS_ALWAYS_INLINE F mix (F wet, F dry, int i) const
     {
-        if (block.bypassed)
-            return dry;
-        if (block.mixesDry)
+        if constexpr (mixesDry)
             return mixed (wet, dry, L::load (state.mix + i), F (block.wetCompensation), F (block.outputGain));
-        return wet * block.outputGain;
+        else
+            return wet * block.outputGain;
     }
 
-    // The tone filter on each channel's stored wet signal, sample by sample, then the mix.
     float close (int begin, int end)
     {
-        if (block.tone != 0)
+        if constexpr (deferred)
         {
             for (int c = 0; c < 2; ++c)
             {
@@ -186,7 +187,7 @@ struct Output
                         wet[i] = z;
                     }
                 }
-                else
+                else if (block.tone > 0)
                 {
                     const float g = block.trebleGain;
                     for (int i = begin; i < end; ++i)
@@ -199,7 +200,8 @@ struct Output
                 state.toneMemory[c] = z;
                 for (int i = begin; i < end; i += L::width)
                 {
-                    const F out = finish (L::load (wet + i), L::load (io[c] + i), i);
+                    const F dry = L::load (io[c] + i);
+                    const F out = block.bypassed ? dry : mix (L::load (wet + i), dry, i);
                     L::store (io[c] + i, out);
                     peaks = max (peaks, abs (out));
                 }
@@ -219,15 +221,17 @@ struct Output
 
 struct Chorus
 {
+    static constexpr bool mixesDry = modeTraits (chorus).mixesDry;
     static float shortestDelay (const BlockSettings& b) { return kChorusBaseMs[0] * b.samplesPerMs; }
 
-    template <class L, int wave>
+    template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
     {
         using F = typename L::F;
-        Output<L> output (s, b, left, right, peak);
+        Output<L, mixesDry, deferred> output (s, b, left, right, peak);
         Slots<L> slots (s.writeIndex + begin);
         const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
+        F lastWet[2] { F (0.0f), F (0.0f) };
         for (int i = begin; i < end; i += L::width, slots.advance())
         {
             const F p0 = nextPhases<L> (s.lfo);
@@ -245,25 +249,32 @@ struct Chorus
                 const F x = L::load (output.io[c] + i);
                 writeLine<L> (s.delayLines[c], slots.first,
                               feedbackInput<L> (x, w, s.delayFeedback[c], s.feedback + i, kChorusFeedback, b.noFeedback));
-                s.delayFeedback[c] = L::last (w);
+                if (! b.noFeedback)
+                    s.delayFeedback[c] = L::last (w);
+                lastWet[c] = w;
                 output.put (c, i, w, x);
             }
         }
+        // The last wet sample is what the next sample feeds back.
+        for (int c = 0; c < 2; ++c)
+            s.delayFeedback[c] = L::last (lastWet[c]);
         return output.close (begin, end);
     }
 };
 
 struct Flanger
 {
+    static constexpr bool mixesDry = modeTraits (flanger).mixesDry;
     static float shortestDelay (const BlockSettings& b) { return 0.25f * b.samplesPerMs; }
 
-    template <class L, int wave>
+    template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
     {
         using F = typename L::F;
-        Output<L> output (s, b, left, right, peak);
+        Output<L, mixesDry, deferred> output (s, b, left, right, peak);
         Slots<L> slots (s.writeIndex + begin);
         const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
+        F lastWet[2] { F (0.0f), F (0.0f) };
         for (int i = begin; i < end; i += L::width, slots.advance())
         {
             const F p0 = nextPhases<L> (s.lfo);
@@ -275,23 +286,29 @@ struct Flanger
                 const F x = L::load (output.io[c] + i);
                 writeLine<L> (s.delayLines[c], slots.first,
                               feedbackInput<L> (x, w, s.delayFeedback[c], s.feedback + i, kFlangerFeedback, b.noFeedback));
-                s.delayFeedback[c] = L::last (w);
+                if (! b.noFeedback)
+                    s.delayFeedback[c] = L::last (w);
+                lastWet[c] = w;
                 output.put (c, i, w, x);
             }
         }
+        // The last wet sample is what the next sample feeds back.
+        for (int c = 0; c < 2; ++c)
+            s.delayFeedback[c] = L::last (lastWet[c]);
         return output.close (begin, end);
     }
 };
 
 struct Vibrato
 {
+    static constexpr bool mixesDry = modeTraits (vibrato).mixesDry;
     static float shortestDelay (const BlockSettings& b) { return b.samplesPerMs; }
 
-    template <class L, int wave>
+    template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
     {
         using F = typename L::F;
-        Output<L> output (s, b, left, right, peak);
+        Output<L, mixesDry, deferred> output (s, b, left, right, peak);
         Slots<L> slots (s.writeIndex + begin);
         const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
         const F twoPiRate (b.twoPiVibratoRate), sampleRate (b.sampleRate);
@@ -314,13 +331,14 @@ struct Vibrato
 
 struct Tremolo
 {
+    static constexpr bool mixesDry = modeTraits (tremolo).mixesDry;
     static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
 
-    template <class L, int wave>
+    template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
     {
         using F = typename L::F;
-        Output<L> output (s, b, left, right, peak);
+        Output<L, mixesDry, deferred> output (s, b, left, right, peak);
         Slots<L> slots (s.writeIndex + begin);
         const F tanh6 (b.tanh6), offset (b.stereoOffset);
         for (int i = begin; i < end; i += L::width, slots.advance())
@@ -341,13 +359,14 @@ struct Tremolo
 
 struct AutoPan
 {
+    static constexpr bool mixesDry = modeTraits (autoPan).mixesDry;
     static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
 
-    template <class L, int wave>
+    template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
     {
         using F = typename L::F;
-        Output<L> output (s, b, left, right, peak);
+        Output<L, mixesDry, deferred> output (s, b, left, right, peak);
         Slots<L> slots (s.writeIndex + begin);
         const F tanh6 (b.tanh6);
         for (int i = begin; i < end; i += L::width, slots.advance())
@@ -374,13 +393,14 @@ struct AutoPan
 template <class P>
 struct Phaser
 {
+    static constexpr bool mixesDry = modeTraits (phaser).mixesDry;
     static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
 
-    template <class L, int wave>
+    template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
     {
         using F = typename L::F;
-        Output<L> output (s, b, left, right, peak);
+        Output<L, mixesDry, deferred> output (s, b, left, right, peak);
         Slots<L> slots (s.writeIndex + begin);
         const F tanh6 (b.tanh6), offset (b.stereoOffset), sampleRate (b.sampleRate);
         for (int i = begin; i < end; i += L::width, slots.advance())
@@ -433,18 +453,26 @@ struct Phaser
 
 //==============================================================================
 
-template <class Mode, class L>
+template <class Mode, class L, bool deferred>
 float runWave (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
+{
+    switch (b.wave)
+    {
+        case triangle: return Mode::template run<L, triangle, deferred> (s, b, left, right, begin, end, peak);
+        case square: return Mode::template run<L, square, deferred> (s, b, left, right, begin, end, peak);
+        case ramp: return Mode::template run<L, ramp, deferred> (s, b, left, right, begin, end, peak);
+        default: return Mode::template run<L, sine, deferred> (s, b, left, right, begin, end, peak);
+    }
+}
+
+template <class Mode, class L>
+float runSamples (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
 {
     if (begin >= end)
         return peak;
-    switch (b.wave)
-    {
-        case triangle: return Mode::template run<L, triangle> (s, b, left, right, begin, end, peak);
-        case square: return Mode::template run<L, square> (s, b, left, right, begin, end, peak);
-        case ramp: return Mode::template run<L, ramp> (s, b, left, right, begin, end, peak);
-        default: return Mode::template run<L, sine> (s, b, left, right, begin, end, peak);
-    }
+    if (b.tone != 0 || b.bypassed)
+        return runWave<Mode, L, true> (s, b, left, right, begin, end, peak);
+    return runWave<Mode, L, false> (s, b, left, right, begin, end, peak);
 }
 
 // A chunk: whole vectors where the delays allow reading a vector before writing it, the
@@ -454,8 +482,8 @@ float chunk (KernelState& s, const BlockSettings& b, float* left, float* right, 
 {
     const bool vectors = ! b.serialPhase && Mode::shortestDelay (b) >= static_cast<float> (Wide::width + 2);
     const int body = vectors ? n - n % Wide::width : 0;
-    peak = runWave<Mode, Wide> (s, b, left, right, 0, body, peak);
-    return runWave<Mode, Single> (s, b, left, right, body, n, peak);
+    peak = runSamples<Mode, Wide> (s, b, left, right, 0, body, peak);
+    return runSamples<Mode, Single> (s, b, left, right, body, n, peak);
 }
 
 template <class Wide, class Single, class Pair>

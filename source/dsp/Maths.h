@@ -22,7 +22,7 @@ constexpr float kHalfPiHead = 1.5703125f;
 constexpr float kHalfPiTail = 4.83826794897e-4f;
 
 // sin r for r in [-pi/2, pi/2]: an odd polynomial of degree 9 (relative error below
-// 0.2 ulp before rounding), kept within [-1, 1].
+// 0.2 ulp before rounding); it never leaves [-1, 1] (checked over every float).
 template <typename F>
 TESS_ALWAYS_INLINE F sinCentred (F r)
 {
@@ -30,7 +30,7 @@ TESS_ALWAYS_INLINE F sinCentred (F r)
     F p = r2 * 2.6057798550027655e-06f + -1.9809602235909551e-04f;
     p = p * r2 + 8.33306647837162e-03f;
     p = p * r2 + -1.6666659712791443e-01f;
-    return min (max (r + (r * r2) * p, F (-1.0f)), F (1.0f));
+    return r + (r * r2) * p;
 }
 
 // sin (a) for a in [0, 2 pi] (an LFO phase times 2 pi): reduced by the nearest
