@@ -109,7 +109,7 @@ void ModulationEngine::settleMemories()
     };
     for (int c = 0; c < 2; ++c)
     {
-        if (mode == chorus || mode == flanger)
+        if ((mode == chorus || mode == flanger) && ! block.noFeedback)
             restart (state.delayFeedback[c]);
         if (mode == phaser)
         {

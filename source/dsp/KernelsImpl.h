@@ -170,7 +170,7 @@ struct Output
             return wet * block.outputGain;
     }
 
-    float close (int begin, int end)
+    TESS_ALWAYS_INLINE float close (int begin, int end)
     {
         if constexpr (deferred)
         {
