@@ -32,6 +32,9 @@ chmod -R u+w "$work"
 make -s -C "$work" peerbench
 
 cd "$work"
+# Only the system's plug-ins besides the two folders: a copy of the product installed in
+# ~/.lv2 has the same URI and could be picked instead of the build.
+export LV2_PATH=/usr/local/lib/lv2:/usr/lib/lv2
 ./run-peers.sh --lv2-dir "$floor" --lv2-dir "$build/TessModulation_artefacts/Release/LV2" \
     --product product.conf --product-uri https://tessavane.com/plugins/tess-modulation \
     --only 'ZynChorus|ThruZero|ZynPhaser|Pulsator \(tremolo|Ping Pong' "$@"
