@@ -8,8 +8,8 @@
 //
 // A chunk is processed in one pass per vector of samples: the LFO phases, the wave
 // shape, the mode's wet sample for each channel, the delay-line write, the mix and the
-// peak. Only the phaser (whose all-pass chain is a recurrence from sample to sample) and
-// the tone filter (likewise) store the wet signal and finish in a second pass.
+// peak. The phaser (whose all-pass chain is a recurrence from sample to sample), the
+// tone filter (likewise) and bypass store the wet signal and finish in a second pass.
 
 #include "Formulas.h"
 #include "Inline.h"
