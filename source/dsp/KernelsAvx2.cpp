@@ -5,6 +5,7 @@
 #if defined(__x86_64__) || defined(_M_X64)
 
  #include "Kernels.h"
+ #include "Waves.h"
 
  #include <array>
  #include <cmath>
