@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite:
 #   1. the release build's tests: engine, plug-in, editor, offline renderer, the built
-#      VST3 and LV2 in hosts, and the standalone application in a window;
+#      VST3 and LV2 in hosts, and the standalone application in a window; then the
+#      engine's tests on an emulated processor without AVX;
 #   2. the same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build (clang),
 #      then each fuzzer for a bounded time;
 #   3. the thread test in a ThreadSanitizer build;
@@ -26,6 +27,11 @@ if has_stage release; then
     "$root/scripts/configure.sh" "$root/build"
     cmake --build "$root/build" --parallel "$jobs"
     under_x ctest --test-dir "$root/build" --output-on-failure --timeout 600
+    # The DSP tests once more on an emulated x86-64 processor without AVX: the SSE2
+    # kernels run, and an AVX instruction anywhere in code that every processor runs
+    # would stop the program.
+    echo "== DSP core on an x86-64 processor without AVX (under qemu)"
+    qemu-x86_64 -cpu Nehalem "$root/build/tests/dsp/tess_dsp_tests" --gtest_brief=1
 fi
 
 clang_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
