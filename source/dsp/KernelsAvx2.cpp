@@ -30,7 +30,7 @@ namespace tessdsp
 {
 namespace
 {
-constexpr KernelSet kAvx2 = kernels::makeKernelSet<simd::Lanes8, simd::Lanes4Single, simd::Pair4> ("avx2");
+constexpr KernelSet kAvx2 = kernels::makeKernelSet<simd::Lanes8, simd::Lanes4, simd::Lanes4Single, simd::Pair4> ("avx2");
 }
 } // namespace tessdsp
 

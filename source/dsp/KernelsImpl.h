@@ -475,24 +475,36 @@ float runSamples (KernelState& s, const BlockSettings& b, float* left, float* ri
     return runWave<Mode, L, false> (s, b, left, right, begin, end, peak);
 }
 
-// A chunk: whole vectors where the delays allow reading a vector before writing it, the
-// rest one sample at a time.
-template <class Mode, class Wide, class Single>
+// A chunk: whole vectors where the delays allow reading a vector before writing it
+// (delays of at least the vector's width plus two samples), else narrower vectors (the
+// flanger's shortest delay is 12 samples at 48 kHz, 8 at 32 kHz), the rest one sample
+// at a time.
+template <class Mode, class Wide, class Narrow, class Single>
 float chunk (KernelState& s, const BlockSettings& b, float* left, float* right, int n, float peak)
 {
-    const bool vectors = ! b.serialPhase && Mode::shortestDelay (b) >= static_cast<float> (Wide::width + 2);
-    const int body = vectors ? n - n % Wide::width : 0;
-    peak = runSamples<Mode, Wide> (s, b, left, right, 0, body, peak);
+    const float shortest = b.serialPhase ? 0.0f : Mode::shortestDelay (b);
+    int body = 0;
+    if (shortest >= static_cast<float> (Wide::width + 2))
+    {
+        body = n - n % Wide::width;
+        peak = runSamples<Mode, Wide> (s, b, left, right, 0, body, peak);
+    }
+    else if (shortest >= static_cast<float> (Narrow::width + 2))
+    {
+        body = n - n % Narrow::width;
+        peak = runSamples<Mode, Narrow> (s, b, left, right, 0, body, peak);
+    }
     return runSamples<Mode, Single> (s, b, left, right, body, n, peak);
 }
 
-template <class Wide, class Single, class Pair>
+// Narrow may be Wide itself where the instruction set has one vector width.
+template <class Wide, class Narrow, class Single, class Pair>
 constexpr KernelSet makeKernelSet (const char* name)
 {
     static_assert (kModeCount == 6, "one kernel per mode, in the order of kModes");
     return { name,
-             { chunk<Chorus, Wide, Single>, chunk<Flanger, Wide, Single>, chunk<Phaser<Pair>, Wide, Single>,
-               chunk<Tremolo, Wide, Single>, chunk<AutoPan, Wide, Single>, chunk<Vibrato, Wide, Single> } };
+             { chunk<Chorus, Wide, Narrow, Single>, chunk<Flanger, Wide, Narrow, Single>, chunk<Phaser<Pair>, Wide, Narrow, Single>,
+               chunk<Tremolo, Wide, Narrow, Single>, chunk<AutoPan, Wide, Narrow, Single>, chunk<Vibrato, Wide, Narrow, Single> } };
 }
 } // namespace
 } // namespace tessdsp::kernels

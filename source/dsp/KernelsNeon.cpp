@@ -9,7 +9,7 @@ namespace tessdsp
 {
 namespace
 {
-constexpr KernelSet kNeon = kernels::makeKernelSet<simd::LanesNeon, simd::LanesNeonSingle, simd::PairNeon> ("neon");
+constexpr KernelSet kNeon = kernels::makeKernelSet<simd::LanesNeon, simd::LanesNeon, simd::LanesNeonSingle, simd::PairNeon> ("neon");
 }
 
 const KernelSet& neonKernels() { return kNeon; }

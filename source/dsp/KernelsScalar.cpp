@@ -8,7 +8,7 @@ namespace tessdsp
 {
 namespace
 {
-constexpr KernelSet kScalar = kernels::makeKernelSet<simd::ScalarLanes, simd::ScalarLanes, simd::Pair2> ("scalar");
+constexpr KernelSet kScalar = kernels::makeKernelSet<simd::ScalarLanes, simd::ScalarLanes, simd::ScalarLanes, simd::Pair2> ("scalar");
 }
 
 const KernelSet& scalarKernels() { return kScalar; }

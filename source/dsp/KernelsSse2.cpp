@@ -10,7 +10,7 @@ namespace tessdsp
 {
 namespace
 {
-constexpr KernelSet kSse2 = kernels::makeKernelSet<simd::Lanes4, simd::Lanes4Single, simd::Pair4> ("sse2");
+constexpr KernelSet kSse2 = kernels::makeKernelSet<simd::Lanes4, simd::Lanes4, simd::Lanes4Single, simd::Pair4> ("sse2");
 }
 
 const KernelSet& sse2Kernels() { return kSse2; }
