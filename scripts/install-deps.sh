@@ -13,6 +13,7 @@ packages=(
     lilv-utils liblilv-dev lv2-dev
     xvfb xauth valgrind
     clang-14 libclang-rt-14-dev llvm-14
+    g++-aarch64-linux-gnu qemu-user
     lintian python3-pil
     # What users' audio machines have: the tests must pass with JACK and ALSA's plug-ins.
     jackd2 libasound2-plugins

@@ -82,7 +82,7 @@ void ModulationProcessor::releaseResources() {}
 
 void ModulationProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    // The engine flushes denormals to zero itself, for its own part of the block.
     const int numSamples = buffer.getNumSamples();
 
     if (buffer.getNumChannels() < 2)
