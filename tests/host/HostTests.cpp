@@ -222,10 +222,12 @@ TEST_P (HostedPlugin, HostBypassPlaysTheDryInputOnBothChannels)
         layout.outputBuses.add (juce::AudioChannelSet::stereo());
         ASSERT_TRUE (instance->setBusesLayout (layout)) << input.getDescription();
 
+        // JUCE's LV2 hosting makes a new plug-in instance in prepareToPlay, so the
+        // parameters are set after it.
+        instance->prepareToPlay (48000.0, 512);
         parameter ("Mode")->setValueNotifyingHost (1.0f / 5.0f); // Flanger
         parameter ("Depth")->setValueNotifyingHost (1.0f);
         instance->getBypassParameter()->setValueNotifyingHost (1.0f);
-        instance->prepareToPlay (48000.0, 512);
 
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
@@ -247,7 +249,10 @@ TEST_P (HostedPlugin, HostBypassPlaysTheDryInputOnBothChannels)
                 ASSERT_EQ (buffer.getSample (1, i), dry.getSample (input.size() == 1 ? 0 : 1, i)) << input.getDescription() << ", block " << block;
             }
         }
-        EXPECT_EQ (parameter ("Bypass")->getValue(), 1.0f) << "the power button shows the host's bypass";
+        // Our `bypass` (in LV2, the parameter named so besides the host's) follows.
+        for (auto* p : instance->getParameters())
+            if (p->getName (64) == "Bypass")
+                EXPECT_EQ (p->getValue(), 1.0f) << "the power button shows the host's bypass";
         instance->releaseResources();
     }
 }
