@@ -1,6 +1,11 @@
-#include "Processor.h"
+#include "Entry.h"
 
 #include "tess/ScaledEditor.h"
+
+juce::AudioProcessorEditor* createHostEditor (ModulationProcessor& processor, const juce::File& sizeFile)
+{
+    return new tess::ScaledEditor (processor, processor.ModulationProcessor::createEditor(), sizeFile);
+}
 
 namespace
 {
@@ -9,10 +14,7 @@ namespace
 class PluginProcessor final : public ModulationProcessor
 {
 public:
-    juce::AudioProcessorEditor* createEditor() override
-    {
-        return new tess::ScaledEditor (*this, ModulationProcessor::createEditor());
-    }
+    juce::AudioProcessorEditor* createEditor() override { return createHostEditor (*this, tess::uiScaleFile()); }
 };
 } // namespace
 

@@ -87,6 +87,29 @@ protected:
             EXPECT_TRUE (allowed.contains (entry.getFileName())) << "left behind: " << entry.getFileName();
     }
 
+    struct Refusal
+    {
+        juce::StringArray args;
+        int status;
+        juce::String message;
+    };
+
+    // Each command fails with its status and one line containing its message, and
+    // leaves nothing but the given files behind.
+    void expectRefused (std::initializer_list<Refusal> cases, const juce::StringArray& files) const
+    {
+        for (const auto& c : cases)
+        {
+            const auto result = run (c.args);
+            SCOPED_TRACE (c.args.joinIntoString (" "));
+            EXPECT_EQ (result.status, c.status) << result.output;
+            EXPECT_TRUE (result.output.startsWith ("tess-render: ")) << result.output;
+            EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+            EXPECT_EQ (result.output.trimEnd().indexOfChar ('\n'), -1) << "more than one line: " << result.output;
+            expectNothingWrittenBut (files);
+        }
+    }
+
     juce::File folder;
 };
 } // namespace
@@ -100,13 +123,8 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
     const auto out = file ("out.wav").getFullPathName();
     const auto missingFolder = file ("missing").getChildFile ("out.wav").getFullPathName();
 
-    struct Case
-    {
-        juce::StringArray args;
-        int status;
-        const char* message;
-    };
-    const Case cases[] {
+    const auto preset = file ("missing").getChildFile ("p.preset").getFullPathName();
+    expectRefused ({
         { { "--set", "speed=3", input.getFullPathName(), out }, 2, "unknown parameter 'speed' (valid: bypass, mode, rate," },
         { { "--set", "depth=150", input.getFullPathName(), out }, 2, "depth must be between 0 and 100 %, not 150" },
         { { "--set", "mode=Wobble", input.getFullPathName(), out }, 2, "choices: Chorus, Flanger, Phaser, Tremolo, Auto-Pan, Vibrato" },
@@ -120,17 +138,42 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
         { { input.getFullPathName(), missingFolder }, 1, "cannot write" },
         { { "--preset", file ("bad.preset").getFullPathName(), input.getFullPathName(), out }, 1, "corrupt preset" },
         { { "--preset", file ("absent.preset").getFullPathName(), input.getFullPathName(), out }, 1, "cannot read preset" },
-    };
-    for (const auto& c : cases)
-    {
-        const auto result = run (c.args);
-        SCOPED_TRACE (c.args.joinIntoString (" "));
-        EXPECT_EQ (result.status, c.status) << result.output;
-        EXPECT_TRUE (result.output.startsWith ("tess-render: ")) << result.output;
-        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
-        EXPECT_EQ (result.output.trimEnd().indexOfChar ('\n'), -1) << "more than one line: " << result.output;
-        expectNothingWrittenBut ({ "in.wav", "quad.wav", "notes.txt", "bad.preset" });
-    }
+        // The preset's folder is checked before the audio is rendered.
+        { { "--save-preset", preset, input.getFullPathName(), out }, 1, "no such folder" },
+        { { "--set", "depth=10", "--save-preset", preset }, 1, "no such folder" },
+    }, { "in.wav", "quad.wav", "notes.txt", "bad.preset" });
+}
+
+TEST_F (RenderTool, RefusesOptionsThatDoNotApply)
+{
+    const auto input = writeWav ("in.wav", 2, 4800, [] (int, int) { return 0.1f; }).getFullPathName();
+    const auto out = file ("out.wav").getFullPathName();
+    const auto preset = file ("p.preset").getFullPathName();
+    const auto demo = file ("demo").getFullPathName();
+    const auto png = file ("x.png").getFullPathName();
+    const juce::String saving = "does not apply to saving a preset without INPUT and OUTPUT";
+
+    expectRefused ({
+        { { "--demo", demo, "--save-preset", preset }, 2, "--save-preset does not apply to --demo" },
+        { { "--demo", demo, "--quiet" }, 2, "--quiet does not apply to --demo" },
+        { { "--list-params", "--save-preset", preset }, 2, "--save-preset does not apply to --list-params" },
+        { { "--list-params", "--set", "depth=10" }, 2, "--set does not apply to --list-params" },
+        { { "--snapshot", png, "--block", "256" }, 2, "--block does not apply to --snapshot" },
+        { { "--snapshot", png, "--save-preset", preset }, 2, "--save-preset does not apply to --snapshot" },
+        { { "--scale", "85", input, out }, 2, "--scale does not apply to rendering" },
+        { { "--set", "depth=10", "--save-preset", preset, "--quiet" }, 2, "--quiet " + saving },
+        { { "--save-preset", preset, "--change", "10:depth=5" }, 2, "--change " + saving },
+        { { "--save-preset", preset, "--bpm", "120", "--playing" }, 2, "--bpm " + saving },
+        { { "--demo", demo, "--list-params" }, 2, "--demo and --list-params cannot be combined" },
+        { { "--snapshot", png, "--demo", demo }, 2, "--snapshot and --demo cannot be combined" },
+        { { "--demo", demo, input, out }, 2, "--demo takes no INPUT or OUTPUT" },
+        { { "--block", "256", "--block", "512", input, out }, 2, "--block is given twice" },
+        { { "--set", "depth=10", "--set", "depth=20", input, out }, 2, "depth is set twice" },
+        { { "--change", "100:mix=10", "--change", "100:mix=20", input, out }, 2, "--change sets mix twice at frame 100" },
+        { { "--change", "4800:depth=10", input, out }, 2, "--change at frame 4800 is past the end of the input (4800 frames)" },
+        { { "--save-preset", out, input, out }, 2, "--save-preset must not name the input or the output" },
+        { { "--set", "depth=10" }, 2, "expected INPUT and OUTPUT" },
+    }, { "in.wav" });
 }
 
 TEST_F (RenderTool, MonoInputGivesStereoFloatOutputAtItsRate)
@@ -191,6 +234,23 @@ TEST_F (RenderTool, PresetsRoundTripAndParametersAreListed)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < a.getNumSamples(); ++i)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i));
+
+    // Without audio files the state is saved alone, the same as while rendering; a loaded
+    // preset with a setting on top saves the sum of both.
+    const auto alone = file ("alone.preset");
+    const auto result = run ({ "--set", "mode=Phaser", "--set", "feedback=-40", "--set", "note=1/8T", "--save-preset",
+                               alone.getFullPathName() });
+    ASSERT_EQ (result.status, 0) << result.output;
+    juce::MemoryBlock saved, savedAlone;
+    ASSERT_TRUE (preset.loadFileAsData (saved) && alone.loadFileAsData (savedAlone));
+    EXPECT_EQ (saved, savedAlone);
+
+    const auto layered = file ("layered.preset");
+    ASSERT_EQ (run ({ "--preset", alone.getFullPathName(), "--set", "depth=20", "--save-preset", layered.getFullPathName() }).status, 0);
+    juce::MemoryBlock block;
+    ASSERT_TRUE (layered.loadFileAsData (block) && block.getSize() > 9);
+    const auto state = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9);
+    EXPECT_TRUE (state.contains ("id=\"feedback\" value=\"-40") && state.contains ("id=\"depth\" value=\"20")) << state;
 
     const auto listing = run ({ "--list-params" });
     EXPECT_EQ (listing.status, 0);

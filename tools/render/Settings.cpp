@@ -1,0 +1,128 @@
+#include "Settings.h"
+
+#include "Failure.h"
+
+#include <cstdio>
+
+namespace tessrender
+{
+namespace
+{
+juce::String validIds()
+{
+    juce::StringArray ids;
+    for (const auto& info : params::kTable)
+        ids.add (toJuceString (info.id));
+    return ids.joinIntoString (", ");
+}
+
+const params::Info& findParameter (const juce::String& id)
+{
+    const int index = params::indexOf (id.toStdString());
+    if (index < 0)
+        usageError ("unknown parameter '" + id + "' (valid: " + validIds() + ")");
+    return params::kTable[static_cast<size_t> (index)];
+}
+
+juce::String choicesOf (const params::Info& info)
+{
+    juce::StringArray choices;
+    for (int i = 0; i < info.numChoices; ++i)
+        choices.add (toJuceString (info.choices[static_cast<size_t> (i)]));
+    return choices.joinIntoString (", ");
+}
+
+float parseValue (const params::Info& info, const juce::String& value)
+{
+    const auto trimmed = value.trim();
+    if (info.isChoice())
+    {
+        for (int i = 0; i < info.numChoices; ++i)
+            if (trimmed.equalsIgnoreCase (toJuceString (info.choices[static_cast<size_t> (i)])))
+                return static_cast<float> (i);
+        if (trimmed.containsOnly ("0123456789") && trimmed.isNotEmpty() && trimmed.getIntValue() < info.numChoices)
+            return static_cast<float> (trimmed.getIntValue());
+        usageError ("'" + value + "' is not a choice of " + toJuceString (info.id) + " (choices: " + choicesOf (info) + ")");
+    }
+
+    const auto number = trimmed.getCharPointer();
+    char* end = nullptr;
+    const float parsed = std::strtof (number.getAddress(), &end);
+    if (trimmed.isEmpty() || end == nullptr || *end != '\0' || ! std::isfinite (parsed))
+        usageError ("'" + value + "' is not a number for " + toJuceString (info.id));
+    if (parsed < info.minimum || parsed > info.maximum)
+        usageError (toJuceString (info.id) + " must be between " + juce::String (info.minimum) + " and "
+                    + juce::String (info.maximum) + (info.label.empty() ? "" : " " + toJuceString (info.label))
+                    + ", not " + value);
+    return parsed;
+}
+
+void loadPreset (ModulationProcessor& processor, const juce::File& file)
+{
+    // A state block is a few hundred bytes; anything near this size is not one.
+    constexpr juce::int64 kLargestPreset = 1 << 24;
+    juce::MemoryBlock data;
+    if (! file.existsAsFile())
+        runError ("cannot read preset " + file.getFullPathName());
+    if (file.getSize() > kLargestPreset)
+        runError ("corrupt preset " + file.getFullPathName() + " (far too large for a state block)");
+    if (! file.loadFileAsData (data))
+        runError ("cannot read preset " + file.getFullPathName());
+    if (ModulationProcessor::parseState (data.getData(), static_cast<int> (data.getSize())) == nullptr)
+        runError ("corrupt preset " + file.getFullPathName() + " (not a state block of this plug-in)");
+    processor.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+}
+} // namespace
+
+Setting parseSetting (const juce::String& argument)
+{
+    const int equals = argument.indexOfChar ('=');
+    if (equals <= 0)
+        usageError ("expected ID=VALUE, not '" + argument + "'");
+    const auto& info = findParameter (argument.substring (0, equals).trim());
+    return { &info, parseValue (info, argument.substring (equals + 1)) };
+}
+
+void apply (ModulationProcessor& processor, const Setting& setting)
+{
+    auto* parameter = processor.apvts.getParameter (toJuceString (setting.info->id));
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
+}
+
+void listParameters()
+{
+    for (const auto& info : params::kTable)
+    {
+        juce::String line = toJuceString (info.id).paddedRight (' ', 10) + toJuceString (info.name).paddedRight (' ', 12);
+        if (info.isChoice())
+            line << "choice: " << choicesOf (info) << "; default "
+                 << toJuceString (info.choices[static_cast<size_t> (info.defaultValue)]);
+        else
+            line << juce::String (info.minimum) << " to " << juce::String (info.maximum)
+                 << (info.label.empty() ? "" : " " + toJuceString (info.label)) << ", step " << juce::String (info.step)
+                 << "; default " << juce::String (info.defaultValue);
+        std::printf ("%s\n", line.toRawUTF8());
+    }
+}
+
+void applySettings (ModulationProcessor& processor, const juce::String& preset, const std::vector<Setting>& settings)
+{
+    if (preset.isNotEmpty())
+        loadPreset (processor, fileArgument (preset));
+    for (const auto& setting : settings)
+        apply (processor, setting);
+}
+
+juce::MemoryBlock stateOf (ModulationProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+juce::File fileArgument (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path)
+                                             : juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+} // namespace tessrender
