@@ -112,6 +112,11 @@ TEST_P (HostedPlugin, ShowsNameAndTwelveParameters)
     if (! isLv2)
     {
         EXPECT_EQ (hostBypass, parameter ("Bypass"));
+        // Hosts keep automation by parameter ID: the host's bypass has the ID that JUCE
+        // derives from "bypass", which the parameter has always had.
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (hostBypass);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getParameterID(), "773352680");
     }
     juce::StringArray names;
     for (auto* p : instance->getParameters())
@@ -251,8 +256,12 @@ TEST_P (HostedPlugin, HostBypassPlaysTheDryInputOnBothChannels)
         }
         // Our `bypass` (in LV2, the parameter named so besides the host's) follows.
         for (auto* p : instance->getParameters())
+        {
             if (p->getName (64) == "Bypass")
+            {
                 EXPECT_EQ (p->getValue(), 1.0f) << "the power button shows the host's bypass";
+            }
+        }
         instance->releaseResources();
     }
 }
