@@ -1,5 +1,5 @@
 // Nanoseconds per stereo frame of every mode at 48 kHz and default settings, in blocks of
-// 256 and 512, next to a floor (copying the audio in plus the block set-up, no kernel).
+// 32 and 256, next to a floor (copying the audio in plus the block set-up, no kernel).
 // The table at the end gives each mode as a ratio to the floor of the same run, which is
 // what stays comparable on a shared, noisy machine; a second table compares a decay into
 // silence with a steady signal at full feedback.
@@ -18,7 +18,8 @@
 
 namespace
 {
-constexpr const char* kModeNames[] { "Chorus", "Flanger", "Phaser", "Tremolo", "Auto-Pan", "Vibrato" };
+const char* nameOf (int mode) { return tessdsp::kModes[static_cast<size_t> (mode)].name.data(); }
+
 
 struct Fixture
 {
@@ -116,23 +117,23 @@ public:
     {
         ConsoleReporter::Finalize();
         std::printf ("\n%-10s %6s %12s %16s\n", "mode", "block", "ns/frame", "ratio to floor");
-        for (int block : { 256, 512 })
+        for (int block : { 32, 256 })
         {
             const double floorTime = nsPerFrame["floor/" + std::to_string (block)];
             std::printf ("%-10s %6d %12.2f %16.2f\n", "floor", block, floorTime, 1.0);
-            for (int mode = 0; mode < 6; ++mode)
+            for (int mode = 0; mode < tessdsp::kModeCount; ++mode)
             {
                 const double t = nsPerFrame["mode/" + std::to_string (mode) + "/" + std::to_string (block)];
-                std::printf ("%-10s %6d %12.2f %16.2f\n", kModeNames[mode], block, t, floorTime > 0.0 ? t / floorTime : 0.0);
+                std::printf ("%-10s %6d %12.2f %16.2f\n", nameOf (mode), block, t, floorTime > 0.0 ? t / floorTime : 0.0);
             }
         }
 
         std::printf ("\n%-10s %18s %18s %14s\n", "mode", "signal ns/frame", "silence ns/frame", "silence/signal");
-        for (int mode = 0; mode < 6; ++mode)
+        for (int mode = 0; mode < tessdsp::kModeCount; ++mode)
         {
             const double signal = nsPerFrame["tail/" + std::to_string (mode) + "/0"];
             const double silence = nsPerFrame["tail/" + std::to_string (mode) + "/1"];
-            std::printf ("%-10s %18.2f %18.2f %14.2f\n", kModeNames[mode], signal, silence, signal > 0.0 ? silence / signal : 0.0);
+            std::printf ("%-10s %18.2f %18.2f %14.2f\n", nameOf (mode), signal, silence, signal > 0.0 ? silence / signal : 0.0);
         }
     }
 
@@ -141,9 +142,10 @@ private:
 };
 } // namespace
 
-BENCHMARK (floorCase)->Name ("floor")->Arg (256)->Arg (512);
-BENCHMARK (modeCase)->Name ("mode")->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 256, 512 } });
-BENCHMARK (tailCase)->Name ("tail")->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 0, 1 } });
+const auto kAllModes = benchmark::CreateDenseRange (0, tessdsp::kModeCount - 1, 1);
+BENCHMARK (floorCase)->Name ("floor")->Arg (32)->Arg (256);
+BENCHMARK (modeCase)->Name ("mode")->ArgsProduct ({ kAllModes, { 32, 256 } });
+BENCHMARK (tailCase)->Name ("tail")->ArgsProduct ({ kAllModes, { 0, 1 } });
 
 int main (int argc, char** argv)
 {

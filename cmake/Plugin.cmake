@@ -4,12 +4,7 @@
 set(TESS_COMPANY "Tessavane")
 set(TESS_LV2_URI "https://tessavane.com/plugins/tess-modulation")
 
-# --- DSP core: plain C++, no JUCE, testable on its own --------------------------------
-file(GLOB TESS_DSP_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/source/dsp/*.cpp")
-add_library(tess_dsp STATIC ${TESS_DSP_SOURCES})
-target_include_directories(tess_dsp PUBLIC "${PROJECT_SOURCE_DIR}/source")
-target_compile_features(tess_dsp PUBLIC cxx_std_17)
-tess_warnings(${TESS_DSP_SOURCES})
+include(Dsp)
 
 # --- Resources -------------------------------------------------------------------------
 juce_add_binary_data(TessModulationData

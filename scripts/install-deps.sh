@@ -12,6 +12,7 @@ packages=(
     lilv-utils liblilv-dev lv2-dev
     xvfb xauth valgrind
     clang-14 libclang-rt-14-dev llvm-14
+    g++-aarch64-linux-gnu qemu-user
 )
 
 missing=()

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite:
 #   1. the release build's tests: engine, plug-in, editor, offline renderer, the built
-#      VST3 and LV2 in hosts, and the standalone application in a window;
+#      VST3 and LV2 in hosts, and the standalone application in a window; then the
+#      engine's tests on an emulated processor without AVX;
 #   2. the same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build (clang),
 #      then each fuzzer for a bounded time;
-#   3. the thread test in a ThreadSanitizer build.
-# TESS_TEST_STAGES picks stages (default "release asan fuzz tsan"); TESS_FUZZ_SECONDS sets
-# each fuzzer's time (default 60).
+#   3. the thread test in a ThreadSanitizer build;
+#   4. the DSP core and its tests cross-compiled for aarch64 and run under qemu-aarch64.
+# TESS_TEST_STAGES picks stages (default "release asan fuzz tsan aarch64"); TESS_FUZZ_SECONDS
+# sets each fuzzer's time (default 60).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-stages=${TESS_TEST_STAGES:-release asan fuzz tsan}
+stages=${TESS_TEST_STAGES:-release asan fuzz tsan aarch64}
 jobs=$(nproc)
 
 has_stage() { [[ " $stages " == *" $1 "* ]]; }
@@ -25,6 +27,11 @@ if has_stage release; then
     "$root/scripts/configure.sh" "$root/build"
     cmake --build "$root/build" --parallel "$jobs"
     under_x ctest --test-dir "$root/build" --output-on-failure --timeout 600
+    # The DSP tests once more on an emulated x86-64 processor without AVX: the SSE2
+    # kernels run, and an AVX instruction anywhere in code that every processor runs
+    # would stop the program.
+    echo "== DSP core on an x86-64 processor without AVX (under qemu)"
+    qemu-x86_64 -cpu Nehalem "$root/build/tests/dsp/tess_dsp_tests" --gtest_brief=1
 fi
 
 clang_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
@@ -70,6 +77,11 @@ if has_stage tsan; then
     cmake --build "$root/build-tsan" --parallel "$jobs" --target tess_plugin_tests
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
         under_x "$root/build-tsan/tests/tess_plugin_tests" --gtest_filter='Threads.*:Realtime.*'
+fi
+
+if has_stage aarch64; then
+    echo "== DSP core on aarch64 (cross-compiled, under qemu)"
+    "$root/scripts/test-aarch64.sh" "$root/build-aarch64"
 fi
 
 echo "== all tests passed"

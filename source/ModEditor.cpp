@@ -78,7 +78,7 @@ public:
         dot (phaseLeft, tess::kCyan);
         const float unitLeft = unit (phaseLeft);
         float unitRight = 1.0f - unitLeft; // auto-pan moves one position; the right side mirrors it
-        if (mode != tessdsp::autoPan)
+        if (tessdsp::modeTraits (mode).usesStereoOffset)
         {
             dot (phaseRight, screen::kViolet);
             unitRight = unit (phaseRight);
@@ -264,9 +264,10 @@ juce::AudioProcessorEditor* createModEditor (ModulationProcessor& processor)
     // box, which the panel leaves usable; it is registered so the rules read as a whole.
     panel->setEnabledWhen ("rate", [&p] { return p.rawValue (params::sync) <= 0.5f; });
     panel->setEnabledWhen ("note", [&p] { return p.rawValue (params::sync) > 0.5f; });
-    panel->setEnabledWhen ("feedback", [&p] { return nearestIndex (p.rawValue (params::mode)) < tessdsp::tremolo; });
-    panel->setEnabledWhen ("stereo", [&p] { return nearestIndex (p.rawValue (params::mode)) != tessdsp::autoPan; });
-    panel->setEnabledWhen ("mix", [&p] { return nearestIndex (p.rawValue (params::mode)) < tessdsp::tremolo; });
+    auto traits = [&p] { return tessdsp::modeTraits (nearestIndex (p.rawValue (params::mode))); };
+    panel->setEnabledWhen ("feedback", [traits] { return traits().usesFeedback; });
+    panel->setEnabledWhen ("stereo", [traits] { return traits().usesStereoOffset; });
+    panel->setEnabledWhen ("mix", [traits] { return traits().mixesDry; });
 
     for (auto* control : panel->controls)
     {

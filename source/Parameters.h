@@ -6,6 +6,8 @@
 //
 // Hosts store automation against these IDs and their order: never change them.
 
+#include "dsp/Modes.h"
+
 #include <array>
 #include <string_view>
 
@@ -64,6 +66,20 @@ constexpr Info choice (std::string_view id, std::string_view name, int defaultIn
     return info;
 }
 
+// The `mode` choice: one entry per row of the mode table.
+constexpr Info modeChoice()
+{
+    Info info {};
+    info.id = "mode";
+    info.name = "Mode";
+    info.numChoices = tessdsp::kModeCount;
+    for (int i = 0; i < tessdsp::kModeCount; ++i)
+        info.choices[static_cast<size_t> (i)] = tessdsp::kModes[static_cast<size_t> (i)].name;
+    info.maximum = static_cast<float> (info.numChoices - 1);
+    info.step = 1.0f;
+    return info;
+}
+
 constexpr Info real (std::string_view id, std::string_view name, float minimum, float maximum, float step,
                      float skew, float defaultValue, std::string_view label)
 {
@@ -85,7 +101,7 @@ inline constexpr float kRateSkew = 0.27687773f;
 
 inline constexpr std::array<Info, count> kTable {
     detail::choice ("bypass", "Bypass", 0, "Active", "Bypass"),
-    detail::choice ("mode", "Mode", 0, "Chorus", "Flanger", "Phaser", "Tremolo", "Auto-Pan", "Vibrato"),
+    detail::modeChoice(),
     detail::real ("rate", "Rate", 0.02f, 12.0f, 0.01f, kRateSkew, 0.8f, "Hz"),
     detail::choice ("sync", "Tempo Sync", 0, "Free", "Sync"),
     detail::choice ("note", "Note", 6, "4/1", "2/1", "1/1", "1/2", "1/2T", "1/4.", "1/4", "1/4T", "1/8.", "1/8",
@@ -100,7 +116,7 @@ inline constexpr std::array<Info, count> kTable {
 };
 
 static_assert (kTable.size() == 12, "the plug-in exposes exactly twelve parameters");
-static_assert (kTable[note].numChoices == 13 && kTable[mode].numChoices == 6);
+static_assert (kTable[note].numChoices == 13 && kTable[mode].numChoices == tessdsp::kModeCount);
 
 // Index of a parameter ID in the table, or -1.
 constexpr int indexOf (std::string_view id)

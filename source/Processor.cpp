@@ -140,7 +140,7 @@ void ModulationProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
 
 void ModulationProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    // The engine flushes denormals to zero itself, for its own part of the block.
     const int numSamples = buffer.getNumSamples();
 
     if (buffer.getNumChannels() < 2)

@@ -1,5 +1,6 @@
 #include "ScreenModel.h"
 
+#include "dsp/Modes.h"
 #include "tess/Palette.h"
 
 #include <array>
@@ -8,7 +9,6 @@ namespace screen
 {
 namespace
 {
-const std::array<const char*, 6> kModeTitles { "CHORUS", "FLANGER", "PHASER", "TREMOLO", "AUTO-PAN", "VIBRATO" };
 const std::array<const char*, 13> kNoteNames { "4/1", "2/1", "1/1", "1/2", "1/2T", "1/4.", "1/4",
                                                "1/4T", "1/8.", "1/8", "1/8T", "1/16", "1/32" };
 } // namespace
@@ -27,7 +27,11 @@ Layout layoutFor (float width, float height)
     return layout;
 }
 
-juce::String modeTitle (int modeIndex) { return kModeTitles[(size_t) juce::jlimit (0, 5, modeIndex)]; }
+juce::String modeTitle (int modeIndex)
+{
+    const auto title = tessdsp::kModes[(size_t) juce::jlimit (0, tessdsp::kModeCount - 1, modeIndex)].screenTitle;
+    return juce::String (title.data(), title.size());
+}
 
 juce::String rateText (bool synced, int noteIndex, float hostBpm, double rateHz)
 {

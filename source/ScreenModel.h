@@ -23,7 +23,7 @@ struct Layout
 
 Layout layoutFor (float width, float height);
 
-// The mode's title; indices outside 0..5 are clamped.
+// The mode's title; indices outside the mode table are clamped.
 juce::String modeTitle (int modeIndex);
 
 // "1/4  @ 120.0 BPM" when synced, else "0.80 Hz" or "2.5 Hz".

@@ -1,14 +1,14 @@
 #include "Engine.h"
 
 #include "FloatMode.h"
-#include "Kernels.h"
+#include "Lfo.h"
 #include "Tempo.h"
 #include "Waves.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 
 namespace tessdsp
 {
@@ -30,77 +30,38 @@ RawParameters withinRanges (const RawParameters& raw)
     return safe;
 }
 
-// The map passes run over whole vectors of 8; the scratch arrays are sized for that.
-int paddedLength (int n) { return (n + 7) & ~7; }
-
-void toneFilter (float* wet, int n, float& memory, float tone, float coefficient, float trebleGain)
+// 20 log10 (peak) for the level meter: the exponent and a series for the logarithm of
+// the mantissa (in [sqrt 1/2, sqrt 2)), within about 1e-6 dB; exactly 0 dB at 1.
+float decibels (float peak)
 {
-    float z = memory;
-    if (tone < -0.01f)
+    // peak = m 2^exponent with m in [sqrt 1/2, sqrt 2)
+    uint32_t bits;
+    std::memcpy (&bits, &peak, sizeof bits);
+    int exponent = static_cast<int> ((bits >> 23) & 0xffu) - 127;
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    float m;
+    std::memcpy (&m, &bits, sizeof m);
+    if (m > 1.41421356f)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            z = z + (wet[i] - z) * coefficient;
-            wet[i] = z;
-        }
+        m *= 0.5f;
+        ++exponent;
     }
-    else if (tone > 0.01f)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float w = wet[i];
-            z = z + (w - z) * coefficient;
-            wet[i] = w + (w - z) * trebleGain;
-        }
-    }
-    memory = z;
+    const float s = (m - 1.0f) / (m + 1.0f);
+    const float s2 = s * s;
+    // ln m = 2 (s + s^3/3 + s^5/5 + s^7/7 + s^9/9)
+    const float series = s + s * s2 * (0.33333333f + s2 * (0.2f + s2 * (0.14285714f + s2 * 0.11111111f)));
+    constexpr float kDecibelsPerNeper = 8.6858896f; // 20 / ln 10
+    constexpr float kDecibelsPerOctave = 6.0205999f; // 20 log10 2
+    return static_cast<float> (exponent) * kDecibelsPerOctave + 2.0f * series * kDecibelsPerNeper;
 }
 
-// Writes the LFO phase of n samples (as float) and returns the phase after them. The
-// phase is accumulated in double precision so that it never drifts; the serial sum is
-// kept exactly, four samples at a time where no wrap can fall among them.
-// Sets reachesOne when a phase rounded to float is 1.0, which wrapping turns into 0.
-double lfoPhases (double phase, double increment, float* out, int n, bool& reachesOne)
+bool sameValues (const RawParameters& a, const RawParameters& b)
 {
-    // Below this, four steps can neither wrap nor round up to 1.0f.
-    constexpr double kSafelyBelowOne = 1.0 - 1.0 / 16777216.0;
-    const bool small = increment >= 0.0 && increment < 0.25;
-    reachesOne = false;
-    int i = 0;
-    while (i < n)
-    {
-        if (small && i + 4 <= n)
-        {
-            const double p1 = phase + increment, p2 = p1 + increment, p3 = p2 + increment, p4 = p3 + increment;
-            if (p4 < kSafelyBelowOne)
-            {
-                const __m128 low = _mm_cvtpd_ps (_mm_setr_pd (phase, p1));
-                const __m128 high = _mm_cvtpd_ps (_mm_setr_pd (p2, p3));
-                _mm_storeu_ps (out + i, _mm_movelh_ps (low, high));
-                phase = p4;
-                i += 4;
-                continue;
-            }
-        }
-        out[i] = static_cast<float> (phase);
-        reachesOne = reachesOne || out[i] == 1.0f;
-        ++i;
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
-    }
-    return phase;
-}
-
-float absolutePeak (const float* samples, int n, float peak)
-{
-    for (int i = 0; i < n; ++i)
-        peak = std::max (peak, std::abs (samples[i])); // a NaN sample leaves the peak alone
-    return peak;
+    return std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0;
 }
 } // namespace
 
-ModulationEngine::ModulationEngine() : kernels (cpuHasAvx2() ? &avx2Kernels() : &sse2Kernels()) {}
+ModulationEngine::ModulationEngine() : kernels (&bestKernels()) {}
 
 void ModulationEngine::prepare (double sampleRate, const RawParameters& unchecked)
 {
@@ -108,11 +69,11 @@ void ModulationEngine::prepare (double sampleRate, const RawParameters& unchecke
     // A host that reports no usable sample rate gets the engine's initial one.
     constexpr double kHighestSampleRate = 10.0e6;
     storedSampleRate = sampleRate > 0.0 && sampleRate <= kHighestSampleRate ? sampleRate : 48000.0;
-    phase = 0.0;
-    std::memset (delayLines, 0, sizeof (delayLines));
-    writeIndex = 0;
+    std::memset (state.delayLines, 0, sizeof (state.delayLines));
+    state.writeIndex = 0;
     clearKernelMemories();
-    toneMemory[0] = toneMemory[1] = 0.0f;
+    state.toneMemory[0] = state.toneMemory[1] = 0.0f;
+    lfo::setPhase (state.lfo, 0.0);
 
     depthRamp.reset (storedSampleRate);
     mixRamp.reset (storedSampleRate);
@@ -120,6 +81,16 @@ void ModulationEngine::prepare (double sampleRate, const RawParameters& unchecke
     depthRamp.jumpTo (raw[params::depth] * 0.01f);
     mixRamp.jumpTo (raw[params::mix] * 0.01f);
     feedbackRamp.jumpTo (raw[params::feedback] * 0.01f);
+
+    parametersKnown = false;
+    rampArraysFilled = false;
+}
+
+void ModulationEngine::clearKernelMemories()
+{
+    state.delayFeedback[0] = state.delayFeedback[1] = 0.0f;
+    std::memset (state.allpass, 0, sizeof (state.allpass));
+    state.phaserFeedback[0] = state.phaserFeedback[1] = 0.0f;
 }
 
 void ModulationEngine::settleMemories()
@@ -133,42 +104,105 @@ void ModulationEngine::settleMemories()
     //   becomes exact zero; values below 1e-20 (-400 dB) are set to zero.
     auto restart = [] (float& memory)
     {
-        if (! std::isfinite (memory) || std::abs (memory) < 1.0e-20f)
+        if (! (std::abs (memory) >= 1.0e-20f && std::abs (memory) <= 3.4e38f))
             memory = 0.0f;
     };
     for (int c = 0; c < 2; ++c)
     {
-        restart (delayFeedback[c]);
-        restart (phaserFeedback[c]);
-        restart (toneMemory[c]);
-        for (float& memory : allpass[c])
-            restart (memory);
+        if ((mode == chorus || mode == flanger) && ! block.noFeedback)
+            restart (state.delayFeedback[c]);
+        if (mode == phaser)
+        {
+            restart (state.phaserFeedback[c]);
+            for (float& memory : state.allpass[c])
+                restart (memory);
+        }
+        if (block.tone != 0)
+            restart (state.toneMemory[c]);
     }
 }
 
-void ModulationEngine::clearKernelMemories()
+void ModulationEngine::applyParameters (const RawParameters& unchecked)
 {
-    delayFeedback[0] = delayFeedback[1] = 0.0f;
-    std::memset (allpass, 0, sizeof (allpass));
-    phaserFeedback[0] = phaserFeedback[1] = 0.0f;
+    const auto raw = withinRanges (unchecked);
+    mode = clampedMode (nearestInt (raw[params::mode]));
+    note = nearestInt (raw[params::note]);
+    synced = raw[params::sync] > 0.5f;
+    rateHz = raw[params::rate];
+
+    const auto& traits = modeTraits (mode);
+    block.wave = nearestInt (raw[params::wave]);
+    block.tanh6 = tanhOfSix();
+    block.stereoOffset = raw[params::stereo] * 0.01f * 0.5f;
+    block.sampleRate = static_cast<float> (storedSampleRate);
+    block.samplesPerMs = block.sampleRate * 0.001f;
+
+    const float tone = raw[params::tone] * 0.01f;
+    const float toneExponent = tone < 0.0f ? -kTwoPi * (1500.0f + 18000.0f * (tone + 1.0f)) : -50265.484f;
+    block.toneCoefficient = 1.0f - std::exp (toneExponent / block.sampleRate);
+    block.trebleGain = 1.2f * tone;
+    block.tone = tone < -0.01f ? -1 : tone > 0.01f ? 1 : 0;
+
+    block.bypassed = raw[params::bypass] > 0.5f;
+    const float outDb = raw[params::out];
+    block.outputGain = outDb > -100.0f ? std::pow (10.0f, outDb * 0.05f) : 0.0f;
+    block.mixesDry = traits.mixesDry;
+    block.wetCompensation = traits.wetCompensation;
+
+    const float depth = raw[params::depth] * 0.01f, mix = raw[params::mix] * 0.01f, feedback = raw[params::feedback] * 0.01f;
+    if (depth != depthRamp.targetValue() || mix != mixRamp.targetValue() || feedback != feedbackRamp.targetValue())
+        rampArraysFilled = false;
+    depthRamp.setTarget (depth);
+    mixRamp.setTarget (mix);
+    feedbackRamp.setTarget (feedback);
+
+    incrementBpm = -1.0f; // work the rate out again
 }
 
-void ModulationEngine::process (float* left, float* right, int numSamples, const RawParameters& unchecked,
+void ModulationEngine::updateIncrement()
+{
+    const double rate = lfoRateHz (synced, rateHz, note, lastHostBpm);
+    double increment = rate / storedSampleRate;
+    // Only sample rates far below any audio rate give more than a cycle per sample.
+    increment -= std::floor (increment);
+    lfo::setIncrement (state.lfo, increment);
+    block.serialPhase = increment >= 1.0 / 16.0;
+    // The vibrato's sweep follows the LFO rate; the rate's parameters are read once per
+    // block like all others.
+    block.twoPiVibratoRate = kTwoPi * std::max (static_cast<float> (rate), 0.05f);
+    incrementBpm = lastHostBpm;
+}
+
+void ModulationEngine::fillRamps (int n)
+{
+    // A ramp that stands still fills its array once; later chunks find it filled.
+    if (rampArraysFilled)
+        return;
+    const bool moving = depthRamp.isRamping() || mixRamp.isRamping() || feedbackRamp.isRamping();
+    const int length = moving ? n : kChunk;
+    depthRamp.fill (state.depth, length);
+    mixRamp.fill (state.mix, length);
+    feedbackRamp.fill (state.feedback, length);
+    rampArraysFilled = ! moving;
+    block.noFeedback = ! feedbackRamp.isRamping() && feedbackRamp.targetValue() == 0.0f && ! moving;
+}
+
+void ModulationEngine::process (float* left, float* right, int numSamples, const RawParameters& raw,
                                 const HostPosition* position)
 {
     const ScopedFlushDenormals noDenormals;
-    const auto raw = withinRanges (unchecked);
 
-    BlockSettings block {};
-    block.mode = nearestInt (raw[params::mode]);
-    block.wave = nearestInt (raw[params::wave]);
-    const int note = nearestInt (raw[params::note]);
-    const bool synced = raw[params::sync] > 0.5f;
+    if (! parametersKnown || ! sameValues (raw, lastRaw))
+    {
+        applyParameters (raw);
+        lastRaw = raw;
+        parametersKnown = true;
+    }
 
-    if (block.mode != lastMode)
+    if (mode != lastMode)
     {
         clearKernelMemories();
-        lastMode = block.mode;
+        lastMode = mode;
     }
 
     if (position != nullptr)
@@ -183,207 +217,32 @@ void ModulationEngine::process (float* left, float* right, int numSamples, const
             double locked = y - std::trunc (y);
             if (locked < 0.0)
                 locked += 1.0;
-            phase = locked;
+            lfo::setPhase (state.lfo, locked);
         }
     }
 
-    const double rateHz = lfoRateHz (synced, raw[params::rate], note, lastHostBpm);
-    block.phaseIncrement = rateHz / storedSampleRate;
-    block.stereoOffset = raw[params::stereo] * 0.01f * 0.5f;
-
-    block.sampleRate = static_cast<float> (storedSampleRate);
-    block.samplesPerMs = block.sampleRate * 0.001f;
-    block.tanh6 = tanh6;
-    // The vibrato's sweep follows the LFO rate; the rate's parameters are read once per
-    // block like all others.
-    block.twoPiVibratoRate = kTwoPi * std::max (static_cast<float> (rateHz), 0.05f);
-
-    // The tone coefficient and the output gain are recomputed only when their inputs
-    // change; the values are the same either way.
-    block.tone = raw[params::tone] * 0.01f;
-    if (block.tone != cachedTone || block.sampleRate != cachedToneSampleRate)
-    {
-        const float toneExponent = block.tone < 0.0f ? -kTwoPi * (1500.0f + 18000.0f * (block.tone + 1.0f)) : -50265.484f;
-        cachedToneCoefficient = 1.0f - std::exp (toneExponent / block.sampleRate);
-        cachedTone = block.tone;
-        cachedToneSampleRate = block.sampleRate;
-    }
-    block.toneCoefficient = cachedToneCoefficient;
-    block.trebleGain = 1.2f * block.tone;
-
-    block.bypassed = raw[params::bypass] > 0.5f;
-    const float outDb = raw[params::out];
-    if (outDb != cachedOutDb)
-    {
-        cachedOutputGain = outDb > -100.0f ? std::pow (10.0f, outDb * 0.05f) : 0.0f;
-        cachedOutDb = outDb;
-    }
-    block.outputGain = cachedOutputGain;
-
-    depthRamp.setTarget (raw[params::depth] * 0.01f);
-    mixRamp.setTarget (raw[params::mix] * 0.01f);
-    feedbackRamp.setTarget (raw[params::feedback] * 0.01f);
-
-    block.wetCompensation = block.mode == phaser ? 1.0f : 0.85f;
+    if (incrementBpm < 0.0f || (synced && incrementBpm != lastHostBpm))
+        updateIncrement();
 
     float peak = 0.0f;
+    const auto kernel = kernels->modes[mode];
     for (int start = 0; start < numSamples; start += kChunk)
-        peak = processChunk (left + start, right + start, std::min (kChunk, numSamples - start), block, peak);
+    {
+        const int n = std::min (kChunk, numSamples - start);
+        fillRamps (n);
+        peak = kernel (state, block, left + start, right + start, n, peak);
+        state.writeIndex = (state.writeIndex + n) & kDelayMask;
+        settleMemories();
+    }
 
+    const double phase = state.lfo.value;
     publishedPhaseLeft = static_cast<float> (phase);
     const double rightPhase = phase + static_cast<double> (block.stereoOffset);
-    publishedPhaseRight = static_cast<float> (rightPhase - std::floor (rightPhase));
+    publishedPhaseRight = static_cast<float> (rightPhase >= 1.0 ? rightPhase - 1.0 : rightPhase);
 
     // An infinite output sample is not measured: it would pin the held level at infinity,
     // which no finite fall of 1.5 dB per block brings down again.
-    if (! std::isfinite (peak))
-        peak = 0.0f;
-    const float level = peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
+    const float level = peak > 0.0f && peak <= 3.4e38f ? std::max (decibels (peak), -100.0f) : -100.0f;
     heldLevelDb = std::max (heldLevelDb - 1.5f, level);
-}
-
-float ModulationEngine::processChunk (float* left, float* right, int n, const BlockSettings& block, float peak)
-{
-    const int padded = paddedLength (n);
-    auto& s = scratch;
-
-    fillRamp (depthRamp, s.depth, filledDepth, n);
-    fillRamp (mixRamp, s.mix, filledMix, n);
-    fillRamp (feedbackRamp, s.feedback, filledFeedback, n);
-
-    phase = lfoPhases (phase, block.phaseIncrement, s.phase, n, phaseReachesOne);
-
-    runKernel (left, right, n, padded, block);
-
-    float* channels[2] { left, right };
-    for (int c = 0; c < 2; ++c)
-    {
-        toneFilter (s.wet[c], n, toneMemory[c], block.tone, block.toneCoefficient, block.trebleGain);
-        if (block.bypassed)
-            peak = absolutePeak (channels[c], n, peak);
-        else
-            peak = kernels->output (channels[c], s.wet[c], s.mix, block.mode < tremolo, block.wetCompensation,
-                                    block.outputGain, peak, n);
-    }
-
-    writeIndex = (writeIndex + n) & kDelayMask;
-    settleMemories();
-    return peak;
-}
-
-void ModulationEngine::fillRamp (LinearRamp& ramp, float* out, FilledRamp& filled, int n)
-{
-    // A ramp that stands still fills its array once; later chunks find it filled.
-    const bool still = ! ramp.isRamping();
-    if (still && filled.value == ramp.targetValue() && filled.length >= n)
-        return;
-    ramp.fill (out, n);
-    filled.value = ramp.targetValue();
-    filled.length = still ? n : 0;
-}
-
-void ModulationEngine::runKernel (float* left, float* right, int n, int padded, const BlockSettings& block)
-{
-    auto& s = scratch;
-    const auto& k = *kernels;
-    const float* dry[2] { left, right };
-
-    // Each channel's phase, wrapped, and its LFO value. Auto-Pan uses the phase without
-    // the stereo offset for both channels.
-    const float* channelPhase[2] { s.phase, s.channelPhase[1] };
-    if (block.mode == autoPan)
-    {
-        k.waves (block.wave, s.phase, s.lfo[0], padded, block.tanh6);
-    }
-    else
-    {
-        // The left channel's phase is the LFO phase itself unless one rounded up to 1.0.
-        if (phaseReachesOne)
-        {
-            k.wrapPhases (s.phase, 0.0f, s.channelPhase[0], padded);
-            channelPhase[0] = s.channelPhase[0];
-        }
-        k.wrapPhases (s.phase, block.stereoOffset, s.channelPhase[1], padded);
-        if (block.mode != chorus)
-            for (int c = 0; c < 2; ++c)
-                k.waves (block.wave, channelPhase[c], s.lfo[c], padded, block.tanh6);
-    }
-
-    switch (block.mode)
-    {
-        case chorus:
-            for (int c = 0; c < 2; ++c)
-            {
-                const float* voices[3];
-                for (int voice = 0; voice < 3; ++voice)
-                {
-                    k.wrapPhases (channelPhase[c], kernels::kChorusPhaseOffset[voice], s.voicePhase, padded);
-                    k.waves (block.wave, s.voicePhase, s.voiceWave[c][voice], padded, block.tanh6);
-                    voices[voice] = s.voiceWave[c][voice];
-                }
-                DelayChannel channel { delayLines[c], delayFeedback[c] };
-                k.chorus (channel, writeIndex, dry[c], voices, s.depth, s.feedback, noFeedback (n), block.samplesPerMs, s.wet[c], n);
-                delayFeedback[c] = channel.feedbackMemory;
-            }
-            break;
-
-        case flanger:
-            for (int c = 0; c < 2; ++c)
-            {
-                DelayChannel channel { delayLines[c], delayFeedback[c] };
-                k.flanger (channel, writeIndex, dry[c], s.lfo[c], s.depth, s.feedback, noFeedback (n), block.samplesPerMs, s.wet[c], n);
-                delayFeedback[c] = channel.feedbackMemory;
-            }
-            break;
-
-        case phaser:
-            for (int c = 0; c < 2; ++c)
-                k.phaserCoefficients (s.lfo[c], s.depth, block.sampleRate, s.extra[c], padded);
-            k.phaserChains (left, right, s.extra[0], s.extra[1], s.feedback, allpass[0], allpass[1], phaserFeedback,
-                            s.wet[0], s.wet[1], n);
-            writeDry (left, right, n);
-            break;
-
-        case tremolo:
-            for (int c = 0; c < 2; ++c)
-                k.tremolo (dry[c], s.lfo[c], s.depth, s.wet[c], n);
-            writeDry (left, right, n);
-            break;
-
-        case autoPan:
-            k.autoPanGains (s.lfo[0], s.depth, s.extra[0], s.extra[1], padded);
-            for (int c = 0; c < 2; ++c)
-                k.autoPanApply (dry[c], s.extra[c], s.wet[c], n);
-            writeDry (left, right, n);
-            break;
-
-        default:
-            for (int c = 0; c < 2; ++c)
-            {
-                DelayChannel channel { delayLines[c], 0.0f };
-                k.vibrato (channel, writeIndex, dry[c], s.lfo[c], s.depth, block.twoPiVibratoRate, block.sampleRate,
-                           block.samplesPerMs, s.wet[c], n);
-            }
-            break;
-    }
-}
-
-bool ModulationEngine::noFeedback (int n) const
-{
-    return filledFeedback.length >= n && filledFeedback.value == 0.0f;
-}
-
-void ModulationEngine::writeDry (const float* left, const float* right, int n)
-{
-    const float* dry[2] { left, right };
-    for (int c = 0; c < 2; ++c)
-    {
-        float* line = delayLines[c];
-        const int first = std::min (n, kDelayLength - writeIndex);
-        std::memcpy (line + writeIndex, dry[c], static_cast<size_t> (first) * sizeof (float));
-        std::memcpy (line, dry[c] + first, static_cast<size_t> (n - first) * sizeof (float));
-        for (int i = 0; i < kernels::kDelayGuard; ++i)
-            line[kDelayLength + i] = line[i];
-    }
 }
 } // namespace tessdsp

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <cmath>
+// The LFO wave shapes and the engine's elementary functions for one sample at a time,
+// for the editor's screen and the tests. They are the formulas the kernels run (see
+// Formulas.h and Maths.h), evaluated by the scalar lane, so they give the same values.
 
 namespace tessdsp
 {
@@ -16,39 +18,22 @@ enum Wave
 inline constexpr float kTwoPi = 6.2831855f;
 
 // Wraps a phase into [0, 1) by subtracting its floor.
-inline float wrapPhase (float x) { return x - std::floor (x); }
-
-// Single-precision sine and hyperbolic tangent, correctly rounded: evaluated in double
-// precision and rounded once. The engine's vector code reproduces these values.
-inline float sinFloat (float x) { return static_cast<float> (std::sin (static_cast<double> (x))); }
-inline float tanhFloat (float x) { return static_cast<float> (std::tanh (static_cast<double> (x))); }
-
-// tanh(6), the normalisation of the soft square.
-inline float tanhOfSix() { return tanhFloat (6.0f); }
+float wrapPhase (float x);
 
 // One LFO wave shape at phase x in [0, 1); any index that is not listed is a sine.
-// tanh6 is tanh(6), the normalisation of the soft square, computed once per block.
-inline float waveShape (int wave, float x, float tanh6)
+// tanh6 is tanh (6), the normalisation of the soft square.
+float waveShape (int wave, float x, float tanh6);
+
+// tanh (6) as the engine computes it.
+float tanhOfSix();
+
+// The engine's single-precision elementary functions.
+namespace approx
 {
-    switch (wave)
-    {
-        case triangle:
-            return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x;
-        case square:
-            return tanhFloat (6.0f * sinFloat (kTwoPi * x)) / tanh6;
-        case ramp:
-        {
-            const float value = 2.0f * x - 1.0f;
-            if (x > 0.97f)
-            {
-                // The last 3 % of the cycle falls back to -1 instead of jumping.
-                const float s = (x - 0.97f) / 0.03f;
-                return value * (1.0f - s) - s;
-            }
-            return value;
-        }
-        default:
-            return sinFloat (kTwoPi * x);
-    }
-}
+float sin (float x);  // x in [0, 2 pi]
+float tanh (float x);
+float exp2 (float x); // x in [-126, 127]
+float tan (float x);  // x in [0, 1.45]
+void sinCos (float theta, float& sine, float& cosine); // theta in [0, pi / 2]
+} // namespace approx
 } // namespace tessdsp

@@ -41,7 +41,7 @@ double gainAt (EngineRig& rig, double frequency, double sampleRate)
 
 TEST (Engine, BypassPassesTheInputBitForBitInEveryMode)
 {
-    for (int mode = 0; mode < 6; ++mode)
+    for (int mode = 0; mode < kModeCount; ++mode)
     {
         EngineRig rig;
         rig.set (params::bypass, 1.0f).set (params::mode, static_cast<float> (mode));
@@ -244,7 +244,7 @@ TEST (Engine, OutputDoesNotDependOnHowTheHostSplitsBlocks)
 {
     // Every mode, with ramps running across block boundaries and zero-length blocks in
     // between: the audio must be identical for every split.
-    for (int mode = 0; mode < 6; ++mode)
+    for (int mode = 0; mode < kModeCount; ++mode)
     {
         const auto inLeft = noise (9000, 5), inRight = noise (9000, 6);
         std::vector<float> reference;

@@ -99,7 +99,7 @@ TEST (Golden, RendersMatchTheStoredFixtures)
         SCOPED_TRACE (g.name);
         if (write)
         {
-            reference::ReferenceEngine reference;
+            reference::ReferenceEngine<> reference;
             const auto data = render (reference, g);
             std::ofstream out (pathOf (g), std::ios::binary);
             out.write (reinterpret_cast<const char*> (data.data()), static_cast<std::streamsize> (data.size() * sizeof (float)));

@@ -2,13 +2,16 @@
 
 #include "EngineRig.h"
 
-#include "dsp/Kernels.h"
+#include "dsp/SimdScalar.h"
+
+#include "dsp/Formulas.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace tessdsp;
+using simd::Float1;
 
 namespace
 {
@@ -45,27 +48,22 @@ std::pair<float, float> atPhase (EngineRig& rig, double phase, float left, float
 
 TEST (Kernels, CatmullRomIsExactOnSamplesAndReproducesQuadratics)
 {
-    std::vector<float> line (kernels::kDelayLength + 3, 0.0f);
-    for (int i = 0; i < 64; ++i)
-        line[static_cast<size_t> (i)] = static_cast<float> ((i - 30) * (i - 30)) * 0.01f;
+    auto interpolate = [] (float ym1, float y0, float y1, float y2, float t)
+    { return formulas::catmullRom (Float1 (ym1), Float1 (y0), Float1 (y1), Float1 (y2), Float1 (t)).v; };
 
-    // Whole delays return the sample itself.
-    for (int delay : { 1, 2, 17, 40 })
-        EXPECT_EQ (kernels::readDelay (line.data(), 50, static_cast<float> (delay)), line[static_cast<size_t> (50 - delay)]);
+    // On the samples themselves the cubic returns them.
+    EXPECT_EQ (interpolate (0.3f, -0.7f, 0.2f, 0.9f, 0.0f), -0.7f);
+    EXPECT_NEAR (interpolate (0.3f, -0.7f, 0.2f, 0.9f, 1.0f), 0.2f, 1.0e-7f);
 
-    // Between samples of a quadratic the cubic is exact: 0.01 (x - 30)^2 at x = 50 - delay.
-    for (float delay : { 10.25f, 20.5f, 33.75f })
-    {
-        const float x = 50.0f - delay;
-        EXPECT_NEAR (kernels::readDelay (line.data(), 50, delay), 0.01f * (x - 30.0f) * (x - 30.0f), 1.0e-5f) << delay;
-    }
+    // Between samples of a quadratic it is exact: 0.01 (x - 3)^2 around x = 0..3.
+    auto q = [] (float x) { return 0.01f * (x - 3.0f) * (x - 3.0f); };
+    for (float t : { 0.25f, 0.5f, 0.75f })
+        EXPECT_NEAR (interpolate (q (-1.0f), q (0.0f), q (1.0f), q (2.0f), t), q (t), 1.0e-7f) << t;
 
-    // Delays are limited to 1 .. 8188 samples; the line wraps below index 0.
-    EXPECT_EQ (kernels::readDelay (line.data(), 50, 0.3f), kernels::readDelay (line.data(), 50, 1.0f));
-    EXPECT_EQ (kernels::readDelay (line.data(), 50, -5.0f), kernels::readDelay (line.data(), 50, 1.0f));
-    EXPECT_EQ (kernels::readDelay (line.data(), 50, 9000.0f), kernels::readDelay (line.data(), 50, 8188.0f));
-    line[8190] = 3.0f;
-    EXPECT_EQ (kernels::readDelay (line.data(), 2, 4.0f), 3.0f);
+    // Delays are limited to 1 .. 8188 samples, which keeps every tap inside the line.
+    EXPECT_EQ (formulas::clampDelay (Float1 (0.3f)).v, 1.0f);
+    EXPECT_EQ (formulas::clampDelay (Float1 (-5.0f)).v, 1.0f);
+    EXPECT_EQ (formulas::clampDelay (Float1 (9000.0f)).v, 8188.0f);
 }
 
 TEST (Kernels, FlangerAndChorusAtDepthZeroAreFixedDelays)
@@ -163,21 +161,27 @@ TEST (Kernels, TremoloAndAutoPanGains)
 
 TEST (Kernels, PhaserCornerAndVibratoSweepLimits)
 {
+    auto corner = [] (float q, float depth, float sampleRate)
+    { return formulas::phaserCorner (Float1 (q), Float1 (depth), Float1 (sampleRate)).v; };
+
     // The corner spans 150 Hz up by 3.8 d + 1 octaves and stops at 0.45 of the rate.
-    EXPECT_EQ (kernels::phaserCorner (-1.0f, 1.0f, 48000.0f), 150.0f);
-    EXPECT_FLOAT_EQ (kernels::phaserCorner (1.0f, 0.0f, 48000.0f), 300.0f);
-    EXPECT_NEAR (kernels::phaserCorner (1.0f, 1.0f, 48000.0f), 4178.8f, 0.5f);
-    EXPECT_EQ (kernels::phaserCorner (1.0f, 1.0f, 8000.0f), 3600.0f);
-    const float a = kernels::phaserCoefficient (3600.0f, 8000.0f);
+    EXPECT_EQ (corner (-1.0f, 1.0f, 48000.0f), 150.0f);
+    EXPECT_FLOAT_EQ (corner (1.0f, 0.0f, 48000.0f), 300.0f);
+    EXPECT_NEAR (corner (1.0f, 1.0f, 48000.0f), 4178.8f, 0.5f);
+    EXPECT_EQ (corner (1.0f, 1.0f, 8000.0f), 3600.0f);
+    const float a = formulas::phaserCoefficient (Float1 (3600.0f), Float1 (8000.0f)).v;
     EXPECT_TRUE (std::isfinite (a));
     EXPECT_NEAR (a, (std::tan (0.45 * M_PI) - 1.0) / (std::tan (0.45 * M_PI) + 1.0), 1.0e-5);
 
     // Vibrato: below 0.05 Hz the rate counts as 0.05 Hz, and the sweep stops at 12 ms.
-    const float samplesPerMs = 48.0f;
-    EXPECT_EQ (kernels::vibratoAmplitude (1.0f, kTwoPi * std::max (0.02f, 0.05f), 48000.0f, samplesPerMs), 12.0f * samplesPerMs);
+    auto amplitude = [] (float depth, float rateHz)
+    {
+        return formulas::vibratoAmplitude (Float1 (depth), Float1 (kTwoPi * std::max (rateHz, 0.05f)), Float1 (48000.0f),
+                                           Float1 (48.0f)).v;
+    };
+    EXPECT_EQ (amplitude (1.0f, 0.02f), 12.0f * 48.0f);
     // At 5 Hz the sweep gives a peak pitch deviation of 0.0285 / 2 (about 24.5 cents).
-    const float amplitude = kernels::vibratoAmplitude (1.0f, kTwoPi * 5.0f, 48000.0f, samplesPerMs);
-    const double peakSlope = amplitude * 2.0 * M_PI * 5.0 / 48000.0;
+    const double peakSlope = amplitude (1.0f, 5.0f) * 2.0 * M_PI * 5.0 / 48000.0;
     EXPECT_NEAR (peakSlope, 0.0285 / 2.0, 1.0e-6);
 }
 

@@ -1,8 +1,9 @@
-// The optimised engine against a plain sample-by-sample transcription of the same
-// arithmetic, and the two instruction sets against each other, over random settings,
-// sample rates, block sizes and mid-stream changes of every parameter.
+// The engine, with each instruction set's kernels, against a plain sample-by-sample
+// transcription of the formulas, over random settings, sample rates, block sizes and
+// mid-stream changes of every parameter.
 
 #include "EngineRig.h"
+#include "reference/EngineMaths.h"
 #include "reference/ReferenceEngine.h"
 
 #include <gtest/gtest.h>
@@ -75,47 +76,50 @@ std::vector<float> render (Engine& engine, const Scenario& s, const std::vector<
     left.insert (left.end(), right.begin(), right.end());
     return left;
 }
+std::vector<const KernelSet*> availableKernelSets()
+{
+    std::vector<const KernelSet*> sets { &bestKernels(), &scalarKernels() };
+#if defined(__x86_64__) || defined(_M_X64)
+    sets.push_back (&sse2Kernels());
+#endif
+    return sets;
+}
 } // namespace
 
-TEST (Reference, EngineMatchesThePlainTranscription)
+// The reference run with the engine's own elementary functions computes the same LFO
+// values, delays and coefficients as the engine, bit for bit; what remains is the rest of
+// the arithmetic. Processors with fused multiply-add round the interpolation and the
+// all-pass chain once where the formulas round twice, a difference of about a unit in
+// the last place of the values involved (up to a few times the signal), which the gains
+// after them (feedback, tone, output) scale like the signal. So every output sample must
+// lie within 1e-6 of the largest output sample of the run (at least 1.0); an operation
+// in another order, a wrong constant or a misplaced sample is far outside that. The input
+// is full-scale white noise, the worst case for the interpolation.
+TEST (Reference, EveryInstructionSetMatchesThePlainTranscription)
 {
-    std::mt19937 random (20261216);
-    const auto inLeft = noise (6000, 11), inRight = noise (6000, 12);
-    for (int trial = 0; trial < 300; ++trial)
+    const auto inLeft = noise (6000, 11, 1.0f), inRight = noise (6000, 12, 1.0f);
+    for (const KernelSet* set : availableKernelSets())
     {
-        const auto s = randomScenario (random);
-        const auto later = randomScenario (random).raw;
+        SCOPED_TRACE (set->name);
+        std::mt19937 random (20261216);
+        for (int trial = 0; trial < 300; ++trial)
+        {
+            const auto s = randomScenario (random);
+            const auto later = randomScenario (random).raw;
 
-        reference::ReferenceEngine expected;
-        EngineRig rig;
-        const auto want = render (expected, s, inLeft, inRight, later);
-        const auto got = render (*rig.engine, s, inLeft, inRight, later);
+            reference::ReferenceEngine<reference::EngineMaths> expected;
+            EngineRig rig;
+            rig.engine->useKernels (*set);
+            const auto want = render (expected, s, inLeft, inRight, later);
+            const auto got = render (*rig.engine, s, inLeft, inRight, later);
 
-        // The transcendental functions of both are correctly rounded, so the results agree
-        // bit for bit; a difference points at an operation done in another order.
-        const auto mismatch = std::mismatch (want.begin(), want.end(), got.begin());
-        ASSERT_TRUE (mismatch.first == want.end())
-            << "trial " << trial << ": mode " << s.raw[params::mode] << ", wave " << s.raw[params::wave] << ", "
-            << s.sampleRate << " Hz, blocks of " << s.blockSize << ", first difference at sample "
-            << (mismatch.first - want.begin()) << ": " << *mismatch.first << " vs " << *mismatch.second;
-    }
-}
-
-TEST (Reference, InstructionSetsGiveIdenticalResults)
-{
-    if (! cpuHasAvx2())
-        GTEST_SKIP() << "this processor has no AVX2";
-
-    std::mt19937 random (7);
-    const auto inLeft = noise (5000, 21), inRight = noise (5000, 22);
-    for (int trial = 0; trial < 120; ++trial)
-    {
-        const auto s = randomScenario (random);
-        const auto later = randomScenario (random).raw;
-        EngineRig sse, avx;
-        sse.engine->useKernels (sse2Kernels());
-        avx.engine->useKernels (avx2Kernels());
-        ASSERT_EQ (render (*sse.engine, s, inLeft, inRight, later), render (*avx.engine, s, inLeft, inRight, later))
-            << "trial " << trial;
+            float scale = 1.0f;
+            for (float v : want)
+                scale = std::max (scale, std::abs (v));
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_NEAR (got[i], want[i], 1.0e-6f * scale)
+                    << "trial " << trial << ": mode " << s.raw[params::mode] << " then " << later[params::mode] << ", wave "
+                    << s.raw[params::wave] << ", " << s.sampleRate << " Hz, blocks of " << s.blockSize << ", sample " << i;
+        }
     }
 }

@@ -30,7 +30,7 @@ TEST (Robustness, ExtremeSettingsGiveFiniteBoundedOutput)
     fast.hasBpm = true;
     fast.bpm = 999.0;
 
-    for (int mode = 0; mode < 6; ++mode)
+    for (int mode = 0; mode < kModeCount; ++mode)
         for (double sampleRate : { 8000.0, 44100.0, 192000.0, 384000.0 })
             for (int blockSize : { 1, 37, 4096 })
                 for (const auto& extreme : extremes)
@@ -66,7 +66,7 @@ TEST (Robustness, BrokenHostValuesAreBounded)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (int mode = 0; mode < 6; ++mode)
+    for (int mode = 0; mode < kModeCount; ++mode)
         for (double sampleRate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), 1.0e12 })
         {
             EngineRig rig;

@@ -55,7 +55,7 @@ TEST (Realtime, ProcessBlockNeverAllocatesOrLocks)
         juce::AudioBuffer<float> buffer (2, 1024);
         juce::MidiBuffer midi;
         int blocks = 0;
-        for (int mode = 0; mode < 6; ++mode)
+        for (int mode = 0; mode < tessdsp::kModeCount; ++mode)
             for (int wave = 0; wave < 4; ++wave)
                 for (int blockSize : { 0, 1, 64, 1024 })
                 {

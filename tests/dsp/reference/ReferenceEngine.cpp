@@ -3,6 +3,7 @@
 #include "dsp/FloatMode.h"
 #include "dsp/Tempo.h"
 #include "dsp/Waves.h"
+#include "EngineMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +20,37 @@ constexpr float kPi = 3.1415927f;
 constexpr float kSqrtTwo = 1.4142135f;
 constexpr float kChorusBaseMs[3] { 12.0f, 15.3f, 18.6f };
 constexpr float kChorusPhaseOffset[3] { 0.0f, 0.33333334f, 0.6666667f };
+constexpr float kTwoPi = 6.2831855f;
+
+float wrap (float x) { return x - std::floor (x); }
+
+template <typename Maths>
+float waveShape (int wave, float x, float tanh6)
+{
+    switch (wave)
+    {
+        case triangle:
+            return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x;
+        case square:
+            return Maths::tanh (6.0f * Maths::sin (kTwoPi * x)) / tanh6;
+        case ramp:
+        {
+            const float value = 2.0f * x - 1.0f;
+            if (x > 0.97f)
+            {
+                const float s = (x - 0.97f) / 0.03f;
+                return value * (1.0f - s) - s;
+            }
+            return value;
+        }
+        default:
+            return Maths::sin (kTwoPi * x);
+    }
+}
 } // namespace
 
-void ReferenceEngine::prepare (double sampleRate, const RawParameters& raw)
+template <typename Maths>
+void ReferenceEngine<Maths>::prepare (double sampleRate, const RawParameters& raw)
 {
     storedSampleRate = sampleRate;
     phase = 0.0;
@@ -38,14 +67,16 @@ void ReferenceEngine::prepare (double sampleRate, const RawParameters& raw)
     feedbackRamp.jumpTo (raw[params::feedback] * 0.01f);
 }
 
-void ReferenceEngine::clearKernelMemories()
+template <typename Maths>
+void ReferenceEngine<Maths>::clearKernelMemories()
 {
     delayFeedback[0] = delayFeedback[1] = 0.0f;
     std::memset (allpass, 0, sizeof (allpass));
     phaserFeedback[0] = phaserFeedback[1] = 0.0f;
 }
 
-float ReferenceEngine::readDelay (int channel, float delaySamples) const
+template <typename Maths>
+float ReferenceEngine<Maths>::readDelay (int channel, float delaySamples) const
 {
     // Limited so that all four taps stay inside the line.
     const float delay = std::clamp (delaySamples, 1.0f, 8188.0f);
@@ -67,7 +98,8 @@ float ReferenceEngine::readDelay (int channel, float delaySamples) const
     return ((c3 * t + c2) * t + c1) * t + y0;
 }
 
-float ReferenceEngine::processSample (int mode, int c, float x, float q, float p, float p0, float d, float f,
+template <typename Maths>
+float ReferenceEngine<Maths>::processSample (int mode, int c, float x, float q, float p, float p0, float d, float f,
                                        const BlockConstants& k)
 {
     float* line = delayLine[c];
@@ -80,7 +112,7 @@ float ReferenceEngine::processSample (int mode, int c, float x, float q, float p
             float sum = 0.0f;
             for (int voice = 0; voice < 3; ++voice)
             {
-                const float v = waveShape (k.wave, wrapPhase (p + kChorusPhaseOffset[voice]), k.tanh6);
+                const float v = waveShape<Maths> (k.wave, wrap (p + kChorusPhaseOffset[voice]), k.tanh6);
                 const float delayMs = (v + 1.0f) * 3.5f * d + kChorusBaseMs[voice];
                 sum += readDelay (c, delayMs * k.samplesPerMs);
             }
@@ -101,9 +133,9 @@ float ReferenceEngine::processSample (int mode, int c, float x, float q, float p
         case phaser:
         {
             const float octaves = (0.5f * q + 0.5f) * (3.8f * d + 1.0f);
-            float corner = 150.0f * static_cast<float> (std::exp2 (static_cast<double> (octaves)));
+            float corner = 150.0f * Maths::exp2 (octaves);
             corner = std::min (corner, 0.45f * k.sampleRateFloat);
-            const float tangent = static_cast<float> (std::tan (static_cast<double> (kPi * corner / k.sampleRateFloat)));
+            const float tangent = Maths::tan (kPi * corner / k.sampleRateFloat);
             const float a = (tangent - 1.0f) / (tangent + 1.0f);
 
             float u = x + phaserFeedback[c] * (0.9f * f);
@@ -125,11 +157,11 @@ float ReferenceEngine::processSample (int mode, int c, float x, float q, float p
         case autoPan:
         {
             line[writeIndex] = x;
-            const float v = waveShape (k.wave, p0, k.tanh6) * d;
+            const float v = waveShape<Maths> (k.wave, p0, k.tanh6) * d;
             const float angle = v < -1.0f ? 0.0f : (std::min (v, 1.0f) + 1.0f) * kPiOverFour;
-            const double theta = static_cast<double> (angle);
-            return c == 0 ? x * kSqrtTwo * static_cast<float> (std::cos (theta))
-                          : x * kSqrtTwo * static_cast<float> (std::sin (theta));
+            float sine, cosine;
+            Maths::sinCos (angle, sine, cosine);
+            return c == 0 ? x * kSqrtTwo * cosine : x * kSqrtTwo * sine;
         }
 
         default:
@@ -146,7 +178,8 @@ float ReferenceEngine::processSample (int mode, int c, float x, float q, float p
     }
 }
 
-void ReferenceEngine::process (float* left, float* right, int numSamples, const RawParameters& raw,
+template <typename Maths>
+void ReferenceEngine<Maths>::process (float* left, float* right, int numSamples, const RawParameters& raw,
                                 const HostPosition* position)
 {
     const ScopedFlushDenormals noDenormals;
@@ -196,10 +229,10 @@ void ReferenceEngine::process (float* left, float* right, int numSamples, const 
     mixRamp.setTarget (raw[params::mix] * 0.01f);
     feedbackRamp.setTarget (raw[params::feedback] * 0.01f);
 
-    const float wetCompensation = mode == phaser ? 1.0f : 0.85f;
+    const float wetCompensation = tessdsp::modeTraits (mode).wetCompensation;
 
     const BlockConstants k { storedSampleRate, sampleRateFloat, sampleRateFloat * 0.001f, wave,
-                             tanhOfSix(), synced, raw[params::rate], note };
+                             Maths::tanh (6.0f), synced, raw[params::rate], note };
 
     float* channels[2] { left, right };
     float peak = 0.0f;
@@ -214,8 +247,8 @@ void ReferenceEngine::process (float* left, float* right, int numSamples, const 
         float wet[2];
         for (int c = 0; c < 2; ++c)
         {
-            const float p = wrapPhase (p0 + (c == 1 ? stereoOffset : 0.0f));
-            const float q = waveShape (wave, p, k.tanh6);
+            const float p = wrap (p0 + (c == 1 ? stereoOffset : 0.0f));
+            const float q = waveShape<Maths> (wave, p, k.tanh6);
             float w = processSample (mode, c, channels[c][i], q, p, p0, d, f, k);
 
             float& z = toneMemory[c];
@@ -243,7 +276,7 @@ void ReferenceEngine::process (float* left, float* right, int numSamples, const 
             float& sample = channels[c][i];
             if (! bypassed)
             {
-                if (mode < tremolo)
+                if (tessdsp::modeTraits (mode).mixesDry)
                     sample = (wet[c] * m * wetCompensation + sample * dryGain) * outputGain;
                 else
                     sample = wet[c] * outputGain;
@@ -259,4 +292,7 @@ void ReferenceEngine::process (float* left, float* right, int numSamples, const 
     const float level = peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
     heldLevelDb = std::max (heldLevelDb - 1.5f, level);
 }
+
+template class ReferenceEngine<LibraryMaths>;
+template class ReferenceEngine<EngineMaths>;
 } // namespace reference

@@ -5,6 +5,7 @@
 #include "dsp/Ramp.h"
 
 #include <array>
+#include <cmath>
 
 namespace reference
 {
@@ -12,9 +13,26 @@ using tessdsp::HostPosition;
 using tessdsp::RawParameters;
 using namespace tessdsp; // the Mode names
 
-// A plain, sample-by-sample transcription of the engine's arithmetic, kept as the
-// yardstick for the optimised engine: same operations in the same order, scalar only,
-// transcendental functions from the C library.
+// The elementary functions of the reference: the C library's, in double precision and
+// rounded once to float.
+struct LibraryMaths
+{
+    static float sin (float x) { return static_cast<float> (std::sin (static_cast<double> (x))); }
+    static void sinCos (float x, float& sine, float& cosine)
+    {
+        sine = static_cast<float> (std::sin (static_cast<double> (x)));
+        cosine = static_cast<float> (std::cos (static_cast<double> (x)));
+    }
+    static float tanh (float x) { return static_cast<float> (std::tanh (static_cast<double> (x))); }
+    static float exp2 (float x) { return static_cast<float> (std::exp2 (static_cast<double> (x))); }
+    static float tan (float x) { return static_cast<float> (std::tan (static_cast<double> (x))); }
+};
+
+// A plain, sample-by-sample transcription of the modulation arithmetic, kept as the
+// yardstick for the optimised engine: the formulas in their written order, scalar only,
+// with the elementary functions of Maths (LibraryMaths, or the engine's own
+// approximations to check the rest of the arithmetic on its own).
+template <typename Maths = LibraryMaths>
 class ReferenceEngine
 {
 public:
