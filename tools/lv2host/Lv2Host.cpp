@@ -102,6 +102,7 @@ struct ControlPorts
     const LilvPlugin* plugin;
     std::vector<float>* values;
     LilvWorld* world;
+    LV2_URID floatType;
 
     float* find (const char* symbol) const
     {
@@ -126,8 +127,6 @@ struct ControlPorts
         *type = ports.floatType;
         return value;
     }
-
-    LV2_URID floatType = 0;
 };
 
 // Prints "URI<tab>LABEL" for every preset of the plug-in.
@@ -338,8 +337,7 @@ int main (int argc, char** argv)
     }
 
     // A preset or a saved state, restored as hosts do before they run the plug-in.
-    ControlPorts controlPorts { plugin, &controls, world };
-    controlPorts.floatType = floatType;
+    ControlPorts controlPorts { plugin, &controls, world, floatType };
     auto restore = [&] (LilvState* state, const std::string& what)
     {
         if (state == nullptr)
