@@ -108,13 +108,19 @@ endfunction()
 set(TESS_ARTEFACTS_DIR "$<TARGET_FILE_DIR:TessModulation>")
 set(TESS_VST3_BUNDLE "${TESS_ARTEFACTS_DIR}/VST3/Tess Modulation.vst3")
 set(TESS_LV2_BUNDLE "${TESS_ARTEFACTS_DIR}/LV2/Tess Modulation.lv2")
+# The factory presets as VST3 preset files (tools/CMakeLists.txt writes them). VST3 hosts
+# look for a plug-in's presets under presets/<company>/<plug-in name> in their VST3 folders,
+# and save the user's own presets there too, so the folder is only ever added to.
+set(TESS_VST3_PRESETS_DIR "${CMAKE_BINARY_DIR}/presets/vst3")
+set(TESS_USER_VST3_PRESETS "$ENV{HOME}/.vst3/presets/${TESS_COMPANY}/Tess Modulation")
 if(NOT APPLE)
     add_custom_target(install-plugins
         COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.vst3" "$ENV{HOME}/.lv2"
         COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.vst3/Tess Modulation.vst3" "$ENV{HOME}/.lv2/Tess Modulation.lv2"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_VST3_BUNDLE}" "$ENV{HOME}/.vst3/Tess Modulation.vst3"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_LV2_BUNDLE}" "$ENV{HOME}/.lv2/Tess Modulation.lv2"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_VST3_PRESETS_DIR}" "${TESS_USER_VST3_PRESETS}"
         DEPENDS TessModulation_VST3 TessModulation_LV2
-        COMMENT "Installing the plug-ins into ~/.vst3 and ~/.lv2"
+        COMMENT "Installing the plug-ins into ~/.vst3 and ~/.lv2, and the factory presets into ~/.vst3/presets"
         VERBATIM)
 endif()

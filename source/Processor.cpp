@@ -37,6 +37,43 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 }
 } // namespace
 
+// An LV2 host bypasses a plug-in through its `enabled` port, and JUCE's LV2 wrapper writes
+// that port's state into the processor's bypass parameter before every block. Given
+// `bypass` itself, the port would undo the power button, or a host's setting of `bypass`,
+// at the very next block. This stand-in passes the port on to `bypass` only when the port
+// changes, so that the host's bypass switch and the power button drive the same parameter
+// and the last one moved wins. The first value counts as a change only when it says
+// "bypassed": a host that starts with the plug-in bypassed (a reopened session, say) gets
+// it bypassed, while one that starts it enabled leaves a restored `bypass` as it was.
+class ModulationProcessor::PortBypass final : public juce::AudioProcessorParameter
+{
+public:
+    explicit PortBypass (juce::RangedAudioParameter& bypassParameter) : target (bypassParameter) {}
+
+    float getValue() const override { return portState.load() == bypassed ? 1.0f : 0.0f; }
+
+    void setValue (float newValue) override
+    {
+        const int state = newValue >= 0.5f ? bypassed : enabled;
+        const int previous = portState.exchange (state);
+        if (state != previous && (previous != unknown || state == bypassed))
+            target.setValueNotifyingHost (state == bypassed ? 1.0f : 0.0f);
+    }
+
+    float getDefaultValue() const override { return 0.0f; }
+    juce::String getName (int maximumLength) const override { return juce::String ("Bypass").substring (0, maximumLength); }
+    juce::String getLabel() const override { return {}; }
+    float getValueForText (const juce::String& text) const override { return text.getFloatValue() >= 0.5f ? 1.0f : 0.0f; }
+    bool isBoolean() const override { return true; }
+    int getNumSteps() const override { return 2; }
+
+private:
+    enum { unknown, enabled, bypassed };
+
+    juce::RangedAudioParameter& target;
+    std::atomic<int> portState { unknown };
+};
+
 ModulationProcessor::ModulationProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -48,6 +85,9 @@ ModulationProcessor::ModulationProcessor()
         raw[i] = apvts.getRawParameterValue (toJuceString (params::kTable[i].id));
         jassert (raw[i] != nullptr);
     }
+
+    if (wrapperType == wrapperType_LV2)
+        portBypass = std::make_unique<PortBypass> (*apvts.getParameter (toJuceString (params::kTable[params::bypass].id)));
 }
 
 ModulationProcessor::~ModulationProcessor() = default;
@@ -76,11 +116,29 @@ tessdsp::RawParameters ModulationProcessor::readParameters() const
 void ModulationProcessor::prepareToPlay (double sampleRate, int)
 {
     engine.prepare (sampleRate, readParameters());
+
+    // JUCE's LV2 wrapper prepares the processor once, when the host instantiates the
+    // plug-in, after it has started listening to the parameters.
+    announceParameterValues();
 }
 
 void ModulationProcessor::releaseResources() {}
 
 void ModulationProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, false);
+}
+
+void ModulationProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The framework's default would leave the input in place and clear the channels it has
+    // no input for: on the mono-to-stereo layout, the right one. Our own bypass copies the
+    // mono input to both channels and keeps the LFO and the level meter running, so that
+    // switching back is seamless.
+    process (buffer, true);
+}
+
+void ModulationProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
     // The engine flushes denormals to zero itself, for its own part of the block.
     const int numSamples = buffer.getNumSamples();
@@ -112,7 +170,10 @@ void ModulationProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         }
     }
 
-    engine.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, readParameters(), hostPointer);
+    auto parameters = readParameters();
+    if (hostBypassed)
+        parameters[params::bypass] = 1.0f;
+    engine.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, parameters, hostPointer);
 
     lfoPhaseLeft.store (engine.lfoPhaseLeft(), std::memory_order_relaxed);
     lfoPhaseRight.store (engine.lfoPhaseRight(), std::memory_order_relaxed);
@@ -127,11 +188,67 @@ bool ModulationProcessor::producesMidi() const { return false; }
 juce::AudioProcessorEditor* ModulationProcessor::createEditor() { return createModEditor (*this); }
 
 bool ModulationProcessor::hasEditor() const { return true; }
-int ModulationProcessor::getNumPrograms() { return 1; }
-int ModulationProcessor::getCurrentProgram() { return 0; }
-void ModulationProcessor::setCurrentProgram (int) {}
-const juce::String ModulationProcessor::getProgramName (int) { return {}; }
+// LV2 hosts find a plug-in's presets among its programs: JUCE's LV2 wrapper lists one
+// preset per program in the bundle, and applying one calls setCurrentProgram. So under LV2
+// the programs are the factory presets. VST3 hosts find the factory presets as preset files
+// instead (a program list there would show each twice, and add a program-change parameter);
+// the other formats keep a single program, which does nothing when chosen.
+bool ModulationProcessor::programsAreFactoryPresets() const { return wrapperType == wrapperType_LV2; }
+
+int ModulationProcessor::getNumPrograms()
+{
+    return programsAreFactoryPresets() ? static_cast<int> (presets::kFactory.size()) : 1;
+}
+
+int ModulationProcessor::getCurrentProgram() { return programsAreFactoryPresets() ? currentProgram.load() : 0; }
+
+void ModulationProcessor::setCurrentProgram (int index)
+{
+    if (! programsAreFactoryPresets() || index < 0 || index >= getNumPrograms())
+        return;
+    currentProgram = index;
+    applyPreset (presets::kFactory[static_cast<size_t> (index)]);
+    announceParameterValues();
+}
+
+const juce::String ModulationProcessor::getProgramName (int index)
+{
+    if (! programsAreFactoryPresets())
+        return "Default";
+    if (index < 0 || index >= getNumPrograms())
+        return {};
+    return toJuceString (presets::kFactory[static_cast<size_t> (index)].name);
+}
+
 void ModulationProcessor::changeProgramName (int, const juce::String&) {}
+
+void ModulationProcessor::applyPreset (const presets::Preset& preset)
+{
+    const auto values = presets::values (preset);
+    for (int i = 0; i < params::count; ++i)
+    {
+        const auto index = static_cast<params::Index> (i);
+        if (! presets::sets (index))
+            continue;
+        auto* parameter = apvts.getParameter (toJuceString (params::kTable[static_cast<size_t> (i)].id));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (values[static_cast<size_t> (i)]));
+    }
+}
+
+void ModulationProcessor::announceParameterValues()
+{
+    // JUCE's LV2 wrapper tells the host a parameter's value (a patch:Set on the plug-in's
+    // output port, at the next block) only when the parameter reports a change, and it
+    // ignores a host's patch:Get. A host would then never learn the values of parameters
+    // that stay at their defaults, or that a restored state leaves as they were. Reporting
+    // every parameter once after instantiation and after each restore makes the wrapper send
+    // them all. Other formats read the values from the plug-in when they need them, and a
+    // VST3 host would take such reports for edits by the user.
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
 
 void ModulationProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -267,6 +384,17 @@ void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes
         tree.appendChild (element, nullptr);
     }
     apvts.replaceState (tree);
+    announceParameterValues();
+}
+
+juce::AudioProcessorParameter* ModulationProcessor::getBypassParameter() const
+{
+    // `bypass` is the host's bypass in VST3 and LV2, so that hosts show one bypass, and
+    // their bypass switch and the power button are the same control. Audio Unit hosts
+    // keep their own bypass, which plays the input through processBlockBypassed.
+    if (wrapperType == wrapperType_VST3)
+        return apvts.getParameter (toJuceString (params::kTable[params::bypass].id));
+    return portBypass.get();
 }
 
 bool ModulationProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

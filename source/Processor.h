@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Parameters.h"
+#include "Presets.h"
 #include "dsp/Engine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 // A parameter table text as a JUCE string.
 inline juce::String toJuceString (std::string_view text) { return juce::String (text.data(), text.size()); }
@@ -23,6 +25,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // A host's own bypass: the dry input on both output channels, as `bypass` gives.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -38,6 +43,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
 
@@ -47,6 +53,9 @@ public:
     // The parameter tree held by a state block, or null when the block would be ignored
     // (too short, no magic, a non-positive length, no XML, another root tag).
     static std::unique_ptr<juce::XmlElement> parseState (const void* data, int sizeInBytes);
+
+    // Sets every parameter that a factory preset holds, as a host's change would.
+    void applyPreset (const presets::Preset& preset);
 
     // Beats per LFO cycle for a `note` index; indices outside 0..12 are clamped.
     static double noteBeats (int index);
@@ -67,10 +76,17 @@ public:
     float rawValue (params::Index index) const { return raw[static_cast<size_t> (index)]->load (std::memory_order_relaxed); }
 
 private:
+    class PortBypass;
+
     tessdsp::RawParameters readParameters() const;
+    void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
+    bool programsAreFactoryPresets() const;
+    void announceParameterValues();
 
     std::array<std::atomic<float>*, params::count> raw {};
     tessdsp::ModulationEngine engine;
+    std::unique_ptr<PortBypass> portBypass;
+    std::atomic<int> currentProgram { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationProcessor)
 };

@@ -1,6 +1,8 @@
 // Loads the built VST3 and LV2 plug-ins through JUCE's own hosting, as a DAW would,
 // and checks what a host sees: parameters, audio processing and state recall.
 
+#include "Processor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,34 @@ std::unique_ptr<juce::AudioPluginInstance> load (const Format& format, juce::Aud
     return instance;
 }
 
+// Some formats pass parameter changes between host and plug-in only while processing.
+void pump (juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+    }
+}
+
+// Loads a .vstpreset file into a hosted VST3 plug-in (VST3PluginFormat::setStateFromVSTPresetFile,
+// reached the way JUCE now asks for).
+bool loadPresetFile (juce::AudioPluginInstance& instance, const juce::MemoryBlock& data)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        explicit Visitor (const juce::MemoryBlock& presetData) : preset (presetData) {}
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (preset); }
+        const juce::MemoryBlock& preset;
+        bool loaded = false;
+    } visitor { data };
+    instance.getExtensions (visitor);
+    return visitor.loaded;
+}
+
 class HostedPlugin : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -56,19 +86,6 @@ protected:
         return nullptr;
     }
 
-    // Some formats pass parameter changes between host and plug-in only while processing.
-    static void pump (juce::AudioPluginInstance& plugin)
-    {
-        plugin.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        for (int block = 0; block < 4; ++block)
-        {
-            buffer.clear();
-            plugin.processBlock (buffer, midi);
-        }
-    }
-
     std::unique_ptr<juce::AudioPluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
@@ -87,14 +104,27 @@ TEST_P (HostedPlugin, ShowsNameAndTwelveParameters)
 {
     EXPECT_EQ (instance->getName(), "Tess Modulation");
 
-    // The wrappers add a host bypass of their own, which is not one of ours.
+    // VST3 hosts see our `bypass` as their bypass. JUCE's LV2 hosting shows the plug-in's
+    // lv2:enabled port as one more parameter, the host's bypass, which is not one of ours.
+    const bool isLv2 = juce::String (GetParam().name) == "LV2";
+    auto* hostBypass = instance->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    if (! isLv2)
+    {
+        EXPECT_EQ (hostBypass, parameter ("Bypass"));
+        // Hosts keep automation by parameter ID: the host's bypass has the ID that JUCE
+        // derives from "bypass", which the parameter has always had.
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (hostBypass);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getParameterID(), "773352680");
+    }
     juce::StringArray names;
     for (auto* p : instance->getParameters())
-        if (p != instance->getBypassParameter())
+        if (! (isLv2 && p == hostBypass))
             names.add (p->getName (64));
     juce::StringArray expected { "Bypass", "Mode", "Rate", "Tempo Sync", "Note", "Depth",
                                  "Feedback", "Wave", "Stereo", "Tone", "Mix", "Output" };
-    if (juce::String (GetParam().name) == "LV2")
+    if (isLv2)
     {
         // Hosted LV2 parameters come in the order of their URIs, not the plug-in's order.
         names.sort (true);
@@ -191,6 +221,99 @@ juce::String bundle (const char* variable, const char* built)
     return path.isNotEmpty() ? path : juce::String (built);
 }
 } // namespace
+
+TEST_P (HostedPlugin, HostBypassPlaysTheDryInputOnBothChannels)
+{
+    // LV2 ports are stereo; VST3 also offers the mono-to-stereo layout.
+    std::vector<juce::AudioChannelSet> inputs { juce::AudioChannelSet::stereo() };
+    if (juce::String (GetParam().name) == "VST3")
+        inputs.push_back (juce::AudioChannelSet::mono());
+
+    for (const auto& input : inputs)
+    {
+        instance = load (GetParam(), *format);
+        ASSERT_NE (instance, nullptr);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (input);
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        ASSERT_TRUE (instance->setBusesLayout (layout)) << input.getDescription();
+
+        // JUCE's LV2 hosting makes a new plug-in instance in prepareToPlay, so the
+        // parameters are set after it.
+        instance->prepareToPlay (48000.0, 512);
+        parameter ("Mode")->setValueNotifyingHost (1.0f / 5.0f); // Flanger
+        parameter ("Depth")->setValueNotifyingHost (1.0f);
+        instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto t = static_cast<float> (block * 512 + i);
+                buffer.setSample (0, i, 0.5f * std::sin (0.03f * t));
+                buffer.setSample (1, i, input.size() == 1 ? 0.0f : 0.25f * std::cos (0.07f * t));
+            }
+            const juce::AudioBuffer<float> dry (buffer);
+            instance->processBlock (buffer, midi);
+            if (block < 2)
+                continue; // parameter changes may reach the plug-in a block late
+            for (int i = 0; i < 512; ++i)
+            {
+                ASSERT_EQ (buffer.getSample (0, i), dry.getSample (0, i)) << input.getDescription() << ", block " << block;
+                ASSERT_EQ (buffer.getSample (1, i), dry.getSample (input.size() == 1 ? 0 : 1, i)) << input.getDescription() << ", block " << block;
+            }
+        }
+        // Our `bypass` (in LV2, the parameter named so besides the host's) follows.
+        for (auto* p : instance->getParameters())
+        {
+            if (p->getName (64) == "Bypass")
+            {
+                EXPECT_EQ (p->getValue(), 1.0f) << "the power button shows the host's bypass";
+            }
+        }
+        instance->releaseResources();
+    }
+}
+
+// The factory presets as the VST3 preset files that hosts list, loaded the way hosts load
+// them into the built plug-in.
+TEST (Vst3Presets, EachFileSetsItsPresetAndLeavesBypassAlone)
+{
+    juce::VST3PluginFormat format;
+    const Format vst3 { "VST3", {}, bundle ("TESS_HOST_VST3", TESS_VST3_PATH) };
+    auto instance = load (vst3, format);
+    ASSERT_NE (instance, nullptr);
+
+    const juce::File folder (bundle ("TESS_HOST_VST3_PRESETS", TESS_VST3_PRESETS_DIR));
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.vstpreset").size(), static_cast<int> (presets::kFactory.size()));
+
+    auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), params::count);
+    auto* hostBypass = instance->getBypassParameter();
+    for (const auto& preset : presets::kFactory)
+    {
+        // The values our own processor takes for the preset, as the host sees them.
+        ModulationProcessor expected;
+        expected.applyPreset (preset);
+        hostBypass->setValueNotifyingHost (1.0f);
+        pump (*instance);
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (folder.getChildFile (toJuceString (preset.name) + ".vstpreset").loadFileAsData (data)) << preset.name;
+        ASSERT_TRUE (loadPresetFile (*instance, data)) << preset.name;
+        pump (*instance);
+
+        for (int i = 0; i < params::count; ++i)
+        {
+            const auto id = toJuceString (params::kTable[static_cast<size_t> (i)].id);
+            const float want = id == "bypass" ? 1.0f : expected.apvts.getParameter (id)->getValue();
+            EXPECT_EQ (parameters[i]->getName (64), expected.apvts.getParameter (id)->getName (64));
+            EXPECT_NEAR (parameters[i]->getValue(), want, 1.0e-5f) << preset.name << ": " << id;
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                           ::testing::Values (Format { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },

@@ -2,7 +2,7 @@
 # Builds the Debian package from this build (scripts/package.sh, lintian included),
 # extracts it as dpkg would install it, and runs the installed files: the LV2 through
 # lilv and through JUCE's hosting, the VST3 through JUCE's hosting, tess-render, and the
-# factory presets when the build made them.
+# factory presets.
 # Usage: package.sh BUILD_DIR HOST_TESTS LV2_URI LV2_HOST LILV_SH
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -31,17 +31,16 @@ grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
 # JUCE opens libjack at run time when it is there; the package must not require it.
 ! grep -q 'jack' <<<"$depends" || fail "Depends names JACK: $depends"
 
-if compgen -G "$build/presets/vst3/*.vstpreset" >/dev/null; then
-    for preset in "$build"/presets/vst3/*.vstpreset; do
-        cmp -s "$preset" "$installed/usr/share/vst3/presets/Tessavane/Tess Modulation/$(basename "$preset")" ||
-            fail "the package lacks the preset $(basename "$preset")"
-    done
-fi
+presets="$installed/usr/share/vst3/presets/Tessavane/Tess Modulation"
+compgen -G "$build/presets/vst3/*.vstpreset" >/dev/null || fail "the build made no VST3 presets"
+for preset in "$build"/presets/vst3/*.vstpreset; do
+    cmp -s "$preset" "$presets/$(basename "$preset")" || fail "the package lacks the preset $(basename "$preset")"
+done
 
 [ "$("$installed/usr/bin/tess-render" --list-params | wc -l)" -eq 12 ] || fail "the installed tess-render does not list 12 parameters"
 
 mkdir -p "$work/home"
-HOME="$work/home" TESS_HOST_VST3="$installed/usr/lib/vst3/Tess Modulation.vst3" \
+HOME="$work/home" TESS_HOST_VST3="$installed/usr/lib/vst3/Tess Modulation.vst3" TESS_HOST_VST3_PRESETS="$presets" \
     TESS_HOST_LV2="$installed/usr/lib/lv2/Tess Modulation.lv2" "$host_tests"
 "$lilv_sh" "$installed/usr/lib/lv2" "$uri" "$lv2_host"
 echo "the package installs, and its plug-ins load and process audio"

@@ -1,5 +1,7 @@
 // tess-render run as a separate process, as a user would run it.
 
+#include "Processor.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
@@ -138,6 +140,7 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
         { { input.getFullPathName(), missingFolder }, 1, "cannot write" },
         { { "--preset", file ("bad.preset").getFullPathName(), input.getFullPathName(), out }, 1, "corrupt preset" },
         { { "--preset", file ("absent.preset").getFullPathName(), input.getFullPathName(), out }, 1, "cannot read preset" },
+        { { "--preset", "Chorus Nonesuch", input.getFullPathName(), out }, 1, "nor is it a factory preset's name" },
         // The preset's folder is checked before the audio is rendered.
         { { "--save-preset", preset, input.getFullPathName(), out }, 1, "no such folder" },
         { { "--set", "depth=10", "--save-preset", preset }, 1, "no such folder" },
@@ -158,6 +161,8 @@ TEST_F (RenderTool, RefusesOptionsThatDoNotApply)
         { { "--demo", demo, "--quiet" }, 2, "--quiet does not apply to --demo" },
         { { "--list-params", "--save-preset", preset }, 2, "--save-preset does not apply to --list-params" },
         { { "--list-params", "--set", "depth=10" }, 2, "--set does not apply to --list-params" },
+        { { "--list-presets", "--preset", "Chorus Silk" }, 2, "--preset does not apply to --list-presets" },
+        { { "--list-presets", "--list-params" }, 2, "--list-presets and --list-params cannot be combined" },
         { { "--snapshot", png, "--block", "256" }, 2, "--block does not apply to --snapshot" },
         { { "--snapshot", png, "--save-preset", preset }, 2, "--save-preset does not apply to --snapshot" },
         { { "--scale", "85", input, out }, 2, "--scale does not apply to rendering" },
@@ -257,6 +262,38 @@ TEST_F (RenderTool, PresetsRoundTripAndParametersAreListed)
     EXPECT_EQ (juce::StringArray::fromLines (listing.output.trim()).size(), 12);
     EXPECT_TRUE (listing.output.contains ("choice: Chorus, Flanger, Phaser, Tremolo, Auto-Pan, Vibrato; default Chorus"));
     EXPECT_TRUE (listing.output.contains ("-24 to 12 dB"));
+}
+
+TEST_F (RenderTool, FactoryPresetsByName)
+{
+    const auto listing = run ({ "--list-presets" });
+    ASSERT_EQ (listing.status, 0);
+    juce::StringArray expected;
+    for (const auto& preset : presets::kFactory)
+        expected.add (toJuceString (preset.name));
+    EXPECT_EQ (juce::StringArray::fromLines (listing.output.trim()), expected);
+
+    // Each name, in any letter case, gives the preset's values; `bypass` is left alone.
+    for (const auto& preset : presets::kFactory)
+    {
+        const auto saved = file ("saved.preset");
+        const auto result = run ({ "--preset", toJuceString (preset.name).toLowerCase(), "--set", "bypass=Bypass", "--save-preset",
+                                   saved.getFullPathName() });
+        ASSERT_EQ (result.status, 0) << result.output;
+        juce::MemoryBlock block;
+        ASSERT_TRUE (saved.loadFileAsData (block));
+        const auto xml = ModulationProcessor::parseState (block.getData(), static_cast<int> (block.getSize()));
+        ASSERT_NE (xml, nullptr);
+
+        auto values = presets::values (preset);
+        values[params::bypass] = 1.0f;
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            const auto* element = xml->getChildByAttribute ("id", toJuceString (params::kTable[i].id));
+            ASSERT_NE (element, nullptr);
+            EXPECT_NEAR (element->getDoubleAttribute ("value"), values[i], 1.0e-4) << preset.name << ": " << params::kTable[i].id;
+        }
+    }
 }
 
 TEST_F (RenderTool, SnapshotIsTheHostWindowAtEveryScale)

@@ -2,27 +2,43 @@
 // parameters through patch messages, and runs a WAV file (or a built-in test signal)
 // through it in blocks, the way a host would.
 //
-//   tess-lv2-host [--block N] [--rate HZ] [--set ID=VALUE ...] [--frames N] URI [IN.wav OUT.wav]
+//   tess-lv2-host [OPTIONS] URI [IN.wav OUT.wav]
+//   tess-lv2-host --list-presets URI
 //
-// With --frames the input is a built-in signal of that many frames and no file is
-// written; this is how the benchmarks count the instructions a plug-in costs.
+//   --block N          frames per block (256)
+//   --rate HZ          sample rate without an input file (48000)
+//   --frames N         run a built-in signal of N frames instead of a file
+//   --set ID=VALUE     send a patch:Set for the parameter ID before the first block
+//   --preset URI       restore an LV2 preset before the first block
+//   --load-state FILE  restore a state saved with --save-state before the first block
+//   --save-state DIR   save the plug-in's state into DIR/state.ttl after the run
+//   --enabled VALUE    the value of the plug-in's lv2:enabled port (the host's bypass)
+//   --get              send a patch:Get (for every parameter) in the second block
+//   --messages         print each patch:Set the plug-in sends: "BLOCK ID VALUE"
+//
+// With --frames no file is written; this is how the benchmarks count the instructions a
+// plug-in costs.
 
 #include "WavFile.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,8 +90,64 @@ struct Setting
 
 void usage()
 {
-    std::fprintf (stderr, "usage: tess-lv2-host [--block N] [--rate HZ] [--set ID=VALUE ...] [--frames N] URI [IN.wav OUT.wav]\n");
+    std::fprintf (stderr, "usage: tess-lv2-host [--block N] [--rate HZ] [--set ID=VALUE ...] [--preset URI] [--load-state FILE]\n"
+                          "                     [--save-state DIR] [--enabled VALUE] [--get] [--messages] [--frames N] URI [IN.wav OUT.wav]\n"
+                          "       tess-lv2-host --list-presets URI\n");
     std::exit (2);
+}
+
+// The values of the plug-in's control input ports, by symbol, for lilv's state calls.
+struct ControlPorts
+{
+    const LilvPlugin* plugin;
+    std::vector<float>* values;
+    LilvWorld* world;
+    LV2_URID floatType;
+
+    float* find (const char* symbol) const
+    {
+        LilvNode* node = lilv_new_string (world, symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, node);
+        lilv_node_free (node);
+        return port == nullptr ? nullptr : &(*values)[lilv_port_get_index (plugin, port)];
+    }
+
+    static void set (const char* symbol, void* self, const void* value, uint32_t size, uint32_t)
+    {
+        auto& ports = *static_cast<ControlPorts*> (self);
+        if (float* target = ports.find (symbol); target != nullptr && size == sizeof (float))
+            std::memcpy (target, value, sizeof (float));
+    }
+
+    static const void* get (const char* symbol, void* self, uint32_t* size, uint32_t* type)
+    {
+        auto& ports = *static_cast<ControlPorts*> (self);
+        float* value = ports.find (symbol);
+        *size = value == nullptr ? 0 : sizeof (float);
+        *type = ports.floatType;
+        return value;
+    }
+};
+
+// Prints "URI<tab>LABEL" for every preset of the plug-in.
+int listPresets (LilvWorld* world, const LilvPlugin* plugin)
+{
+    LilvNode* presetClass = lilv_new_uri (world, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+    LilvNodes* related = lilv_plugin_get_related (plugin, presetClass);
+    LILV_FOREACH (nodes, i, related)
+    {
+        const LilvNode* preset = lilv_nodes_get (related, i);
+        lilv_world_load_resource (world, preset);
+        LilvNodes* labels = lilv_world_find_nodes (world, preset, label, nullptr);
+        const LilvNode* first = labels == nullptr ? nullptr : lilv_nodes_get_first (labels);
+        std::printf ("%s\t%s\n", lilv_node_as_uri (preset), first == nullptr ? "" : lilv_node_as_string (first));
+        lilv_nodes_free (labels);
+    }
+    lilv_nodes_free (related);
+    lilv_node_free (label);
+    lilv_node_free (presetClass);
+    return 0;
 }
 
 // An atom sequence buffer, aligned as LV2 requires.
@@ -95,6 +167,9 @@ int main (int argc, char** argv)
     long syntheticFrames = -1;
     std::vector<Setting> settings;
     std::vector<std::string> positional;
+    std::string presetUri, loadStateFile, saveStateDir;
+    float enabledValue = std::numeric_limits<float>::quiet_NaN();
+    bool listOnly = false, sendGet = false, printMessages = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -110,6 +185,20 @@ int main (int argc, char** argv)
             sampleRate = std::atof (next().c_str());
         else if (arg == "--frames")
             syntheticFrames = std::atol (next().c_str());
+        else if (arg == "--preset")
+            presetUri = next();
+        else if (arg == "--load-state")
+            loadStateFile = next();
+        else if (arg == "--save-state")
+            saveStateDir = next();
+        else if (arg == "--enabled")
+            enabledValue = std::strtof (next().c_str(), nullptr);
+        else if (arg == "--get")
+            sendGet = true;
+        else if (arg == "--messages")
+            printMessages = true;
+        else if (arg == "--list-presets")
+            listOnly = true;
         else if (arg == "--set")
         {
             const auto text = next();
@@ -124,7 +213,7 @@ int main (int argc, char** argv)
             positional.push_back (arg);
     }
 
-    const bool fromFile = syntheticFrames < 0;
+    const bool fromFile = syntheticFrames < 0 && ! listOnly;
     if (positional.size() != (fromFile ? 3u : 1u) || blockSize <= 0 || sampleRate <= 0.0)
         usage();
     const std::string pluginUri = positional[0];
@@ -161,6 +250,13 @@ int main (int argc, char** argv)
     const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uriNode);
     if (plugin == nullptr)
         fail ("no LV2 plug-in " + pluginUri + " (is LV2_PATH set?)");
+    if (listOnly)
+    {
+        lilv_node_free (uriNode);
+        const int status = listPresets (world, plugin);
+        lilv_world_free (world);
+        return status;
+    }
 
     UridTable urids;
     LV2_URID_Map map { &urids, UridTable::mapCallback };
@@ -227,16 +323,46 @@ int main (int argc, char** argv)
     }
     if (audioIn.empty() || audioOut.empty())
         fail ("the plug-in has no audio inputs or outputs");
-    if (! settings.empty() && atomInPort < 0)
+    if ((! settings.empty() || sendGet) && atomInPort < 0)
         fail ("the plug-in takes no parameter messages");
+
+    if (! std::isnan (enabledValue))
+    {
+        LilvNode* enabledDesignation = lilv_new_uri (world, LV2_CORE__enabled);
+        const LilvPort* port = lilv_plugin_get_port_by_designation (plugin, inputClass, enabledDesignation);
+        lilv_node_free (enabledDesignation);
+        if (port == nullptr)
+            fail ("the plug-in has no lv2:enabled port");
+        controls[lilv_port_get_index (plugin, port)] = enabledValue;
+    }
+
+    // A preset or a saved state, restored as hosts do before they run the plug-in.
+    ControlPorts controlPorts { plugin, &controls, world, floatType };
+    auto restore = [&] (LilvState* state, const std::string& what)
+    {
+        if (state == nullptr)
+            fail ("cannot read " + what);
+        lilv_state_restore (state, instance, ControlPorts::set, &controlPorts, 0, features);
+        lilv_state_free (state);
+    };
+    if (! presetUri.empty())
+    {
+        LilvNode* preset = lilv_new_uri (world, presetUri.c_str());
+        lilv_world_load_resource (world, preset);
+        restore (lilv_state_new_from_world (world, &map, preset), "the preset " + presetUri);
+        lilv_node_free (preset);
+    }
+    if (! loadStateFile.empty())
+        restore (lilv_state_new_from_file (world, &map, nullptr, loadStateFile.c_str()), loadStateFile);
 
     LV2_Atom_Forge forge;
     lv2_atom_forge_init (&forge, &map);
-    const LV2_URID patchSet = urids.map (LV2_PATCH__Set), patchProperty = urids.map (LV2_PATCH__property),
-                   patchValue = urids.map (LV2_PATCH__value), sequenceType = urids.map (LV2_ATOM__Sequence),
-                   chunkType = urids.map (LV2_ATOM__Chunk);
+    const LV2_URID patchSet = urids.map (LV2_PATCH__Set), patchGet = urids.map (LV2_PATCH__Get),
+                   patchProperty = urids.map (LV2_PATCH__property), patchValue = urids.map (LV2_PATCH__value),
+                   sequenceType = urids.map (LV2_ATOM__Sequence), chunkType = urids.map (LV2_ATOM__Chunk),
+                   objectType = urids.map (LV2_ATOM__Object), urinType = urids.map (LV2_ATOM__URID);
 
-    auto prepareAtomPorts = [&] (bool withSettings)
+    auto prepareAtomPorts = [&] (bool withSettings, bool withGet)
     {
         if (atomInPort >= 0)
         {
@@ -257,6 +383,14 @@ int main (int argc, char** argv)
                     lv2_atom_forge_pop (&forge, &objectFrame);
                 }
             }
+            if (withGet)
+            {
+                // A patch:Get without a property asks for every property.
+                lv2_atom_forge_frame_time (&forge, 0);
+                LV2_Atom_Forge_Frame objectFrame;
+                lv2_atom_forge_object (&forge, &objectFrame, 0, patchGet);
+                lv2_atom_forge_pop (&forge, &objectFrame);
+            }
             lv2_atom_forge_pop (&forge, &sequenceFrame);
             atomIn.sequence()->atom.type = sequenceType;
         }
@@ -269,6 +403,31 @@ int main (int argc, char** argv)
     };
 
     lilv_instance_activate (instance);
+
+    // Prints the patch:Set messages of the plug-in's output sequence.
+    const std::string parameterPrefix = pluginUri + ":";
+    auto printPatchSets = [&] (size_t block)
+    {
+        if (atomOutPort < 0 || atomOut.sequence()->atom.type != sequenceType)
+            return;
+        LV2_ATOM_SEQUENCE_FOREACH (atomOut.sequence(), event)
+        {
+            if (event->body.type != objectType)
+                continue;
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            if (object->body.otype != patchSet)
+                continue;
+            const LV2_Atom* property = nullptr;
+            const LV2_Atom* value = nullptr;
+            lv2_atom_object_get (object, patchProperty, &property, patchValue, &value, 0);
+            if (property == nullptr || value == nullptr || property->type != urinType || value->type != floatType)
+                continue;
+            std::string name = urids.names[reinterpret_cast<const LV2_Atom_URID*> (property)->body];
+            if (name.rfind (parameterPrefix, 0) == 0)
+                name.erase (0, parameterPrefix.size());
+            std::printf ("%zu %s %.9g\n", block, name.c_str(), static_cast<double> (reinterpret_cast<const LV2_Atom_Float*> (value)->body));
+        }
+    };
 
     wav::Audio output;
     output.sampleRate = sampleRate;
@@ -291,8 +450,11 @@ int main (int argc, char** argv)
                 std::memcpy (audioIn[c].data() + first, source.data(), (n - first) * sizeof (float));
             }
         }
-        prepareAtomPorts (start == 0);
+        const size_t block = start / static_cast<size_t> (blockSize);
+        prepareAtomPorts (block == 0, sendGet && block == 1);
         lilv_instance_run (instance, n);
+        if (printMessages)
+            printPatchSets (block);
         for (size_t c = 0; c < audioOut.size(); ++c)
         {
             if (fromFile)
@@ -300,6 +462,16 @@ int main (int argc, char** argv)
             else
                 checksum += static_cast<double> (audioOut[c][0]);
         }
+    }
+
+    if (! saveStateDir.empty())
+    {
+        LilvState* state = lilv_state_new_from_instance (plugin, instance, &map, nullptr, nullptr, nullptr, saveStateDir.c_str(),
+                                                         ControlPorts::get, &controlPorts,
+                                                         LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
+        if (state == nullptr || lilv_state_save (world, &map, &unmap, state, nullptr, saveStateDir.c_str(), "state.ttl") != 0)
+            fail ("cannot save the state into " + saveStateDir);
+        lilv_state_free (state);
     }
 
     lilv_instance_deactivate (instance);
@@ -314,7 +486,7 @@ int main (int argc, char** argv)
         if (! wav::writeFloat (positional[2], output, error))
             fail (error);
     }
-    else
+    else if (! printMessages)
         std::printf ("processed %zu frames, checksum %.6f\n", frames, checksum);
     return 0;
 }

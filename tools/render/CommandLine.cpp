@@ -10,9 +10,10 @@ namespace tessrender
 {
 const char* const kUsage =
     "usage: tess-render [options] INPUT OUTPUT\n"
-    "       tess-render [--preset FILE] [--set ID=VALUE ...] --save-preset OUT\n"
-    "       tess-render --snapshot OUT.png [--scale 100|85|75] [--preset FILE] [--set ID=VALUE ...]\n"
+    "       tess-render [--preset NAME|FILE] [--set ID=VALUE ...] --save-preset OUT\n"
+    "       tess-render --snapshot OUT.png [--scale 100|85|75] [--preset NAME|FILE] [--set ID=VALUE ...]\n"
     "       tess-render --list-params\n"
+    "       tess-render --list-presets\n"
     "       tess-render --demo DIR\n"
     "options:\n"
     "  --set ID=VALUE          a parameter's value in its own range, or a choice by its text\n"
@@ -21,7 +22,8 @@ const char* const kUsage =
     "  --bpm X                 the host tempo (without it the play head reports none)\n"
     "  --ppq P                 song position of the first frame, in quarter notes\n"
     "  --playing               the transport plays (the play head advances with the audio)\n"
-    "  --preset FILE           load a saved state block first\n"
+    "  --preset NAME|FILE      start from a factory preset (see --list-presets; letter case\n"
+    "                          does not matter), or else from a saved state block\n"
     "  --save-preset FILE      save the state after --preset and --set are applied\n"
     "  --quiet                 no progress bar\n"
     "  --snapshot OUT.png      draw the editor a host shows into a PNG of the window's size\n"
@@ -58,6 +60,7 @@ const Option kOptions[] {
     { "--scale", true, false, bit (Action::snapshot), {} },
     { "--snapshot", true, false, bit (Action::snapshot), Action::snapshot },
     { "--list-params", false, false, bit (Action::listParameters), Action::listParameters },
+    { "--list-presets", false, false, bit (Action::listPresets), Action::listPresets },
     { "--demo", true, false, bit (Action::demo), Action::demo },
 };
 
@@ -74,6 +77,7 @@ juce::String describe (Action action)
     switch (action)
     {
         case Action::listParameters: return "--list-params";
+        case Action::listPresets: return "--list-presets";
         case Action::demo: return "--demo";
         case Action::snapshot: return "--snapshot";
         case Action::saveState: return "saving a preset without INPUT and OUTPUT";

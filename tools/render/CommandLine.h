@@ -11,6 +11,7 @@ enum class Action
 {
     help,
     listParameters,
+    listPresets,
     demo,
     snapshot,
     saveState, // --save-preset without INPUT and OUTPUT
@@ -20,7 +21,7 @@ enum class Action
 struct Command
 {
     Action action = Action::render;
-    juce::String preset; // a --preset argument as given; empty for none
+    juce::String preset; // a --preset argument as given (a factory preset's name or a file); empty for none
     std::vector<Setting> settings;
     std::optional<juce::File> savePreset;
     RenderOptions render;

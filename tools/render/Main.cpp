@@ -52,6 +52,9 @@ int run (const Command& command)
         case Action::listParameters:
             listParameters();
             break;
+        case Action::listPresets:
+            listPresets();
+            break;
         case Action::demo:
             demo (command.folder);
             break;

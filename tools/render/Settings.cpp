@@ -57,13 +57,23 @@ float parseValue (const params::Info& info, const juce::String& value)
     return parsed;
 }
 
+// A factory preset by its name, without regard to letter case; null for none. (A file
+// named like a factory preset is reached as ./NAME.)
+const presets::Preset* findFactoryPreset (const juce::String& name)
+{
+    for (const auto& preset : presets::kFactory)
+        if (name.equalsIgnoreCase (toJuceString (preset.name)))
+            return &preset;
+    return nullptr;
+}
+
 void loadPreset (ModulationProcessor& processor, const juce::File& file)
 {
     // A state block is a few hundred bytes; anything near this size is not one.
     constexpr juce::int64 kLargestPreset = 1 << 24;
     juce::MemoryBlock data;
     if (! file.existsAsFile())
-        runError ("cannot read preset " + file.getFullPathName());
+        runError ("cannot read preset " + file.getFullPathName() + " (nor is it a factory preset's name; see --list-presets)");
     if (file.getSize() > kLargestPreset)
         runError ("corrupt preset " + file.getFullPathName() + " (far too large for a state block)");
     if (! file.loadFileAsData (data))
@@ -105,9 +115,17 @@ void listParameters()
     }
 }
 
+void listPresets()
+{
+    for (const auto& preset : presets::kFactory)
+        std::printf ("%s\n", toJuceString (preset.name).toRawUTF8());
+}
+
 void applySettings (ModulationProcessor& processor, const juce::String& preset, const std::vector<Setting>& settings)
 {
-    if (preset.isNotEmpty())
+    if (const auto* factory = findFactoryPreset (preset))
+        processor.applyPreset (*factory);
+    else if (preset.isNotEmpty())
         loadPreset (processor, fileArgument (preset));
     for (const auto& setting : settings)
         apply (processor, setting);

@@ -24,9 +24,13 @@ void apply (ModulationProcessor& processor, const Setting& setting);
 // Prints one line per parameter: ID, name, range or choices, and default.
 void listParameters();
 
-// Loads a preset (a saved state block) into the processor, then applies the settings.
-// An empty preset argument loads none. A run error when the preset cannot be read or
-// is not a state block of this plug-in.
+// Prints the factory presets' names, one per line.
+void listPresets();
+
+// Applies a preset, then the settings. The preset argument names a factory preset
+// (compared without regard to letter case) or else a file holding a saved state block;
+// an empty one applies none. A run error when no factory preset has the name and the
+// file cannot be read or is not a state block of this plug-in.
 void applySettings (ModulationProcessor& processor, const juce::String& preset, const std::vector<Setting>& settings);
 
 // The processor's state block, as a host would store it.
