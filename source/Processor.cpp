@@ -149,9 +149,17 @@ void ModulationProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBy
     if (getTotalNumInputChannels() == 1 && numSamples > 0 && ! buffer.hasBeenCleared())
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
+    auto parameters = readParameters();
+    if (hostBypassed)
+        parameters[params::bypass] = 1.0f;
+
+    // Only a synced LFO follows the host's tempo and song position (and only then does the
+    // screen show the tempo), so a free-running one leaves the play head alone: asking a
+    // wrapper for its position costs about as much as the rest of the block's set-up.
     tessdsp::HostPosition host;
     const tessdsp::HostPosition* hostPointer = nullptr;
-    if (auto* head = getPlayHead())
+    auto* head = parameters[params::sync] > 0.5f ? getPlayHead() : nullptr;
+    if (head != nullptr)
     {
         if (const auto position = head->getPosition())
         {
@@ -170,9 +178,6 @@ void ModulationProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBy
         }
     }
 
-    auto parameters = readParameters();
-    if (hostBypassed)
-        parameters[params::bypass] = 1.0f;
     engine.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, parameters, hostPointer);
 
     lfoPhaseLeft.store (engine.lfoPhaseLeft(), std::memory_order_relaxed);
