@@ -6,3 +6,10 @@ add_library(tess_dsp STATIC ${TESS_DSP_SOURCES})
 target_include_directories(tess_dsp PUBLIC "${PROJECT_SOURCE_DIR}/source")
 target_compile_features(tess_dsp PUBLIC cxx_std_17)
 tess_warnings(${TESS_DSP_SOURCES})
+
+# The engine is linked into shared plug-ins, where ELF lets another library replace any
+# exported function; the compiler must then call even the engine's own functions through
+# the PLT and may not inline them. Nothing replaces them, so let it call them directly.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(tess_dsp PRIVATE -fno-semantic-interposition)
+endif()

@@ -108,6 +108,12 @@ const juce::String ModulationProcessor::getName() const { return "Tess Modulatio
 tessdsp::RawParameters ModulationProcessor::readParameters() const
 {
     tessdsp::RawParameters values;
+    // Unrolled: this runs at the start of every block.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 12
+#elif defined(__clang__)
+ #pragma clang loop unroll(full)
+#endif
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = raw[i]->load (std::memory_order_relaxed);
     return values;
