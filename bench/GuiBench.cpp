@@ -1,3 +1,4 @@
+#include "ModEditor.h"
 #include "Processor.h"
 
 #include "tess/ScaledEditor.h"
@@ -28,7 +29,7 @@ void screenPaint (benchmark::State& state)
 {
     ModulationProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    paint (state, *editor->getChildComponent (1));
+    paint (state, *screenOf (*editor));
 }
 
 // Everything the host's window shows at 100 %: strip, screen, panel and controls.

@@ -11,7 +11,7 @@ packages=(
     zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils liblilv-dev lv2-dev
-    xvfb xauth valgrind
+    xvfb xauth xdotool valgrind
     clang-14 libclang-rt-14-dev llvm-14
     g++-aarch64-linux-gnu qemu-user
     lintian python3-pil

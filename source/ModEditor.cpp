@@ -20,6 +20,28 @@ public:
 
     void timerCallback() override { repaint(); }
 
+    // A read-only picture for screen readers, described by what it shows in words.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        struct Handler final : public juce::AccessibilityHandler
+        {
+            explicit Handler (ModScreen& s) : AccessibilityHandler (s, juce::AccessibilityRole::image), screen (s) {}
+            juce::String getTitle() const override { return "Modulation display"; }
+            juce::String getDescription() const override { return screen.describe(); }
+            ModScreen& screen;
+        };
+        return std::make_unique<Handler> (*this);
+    }
+
+    juce::String describe() const
+    {
+        const bool synced = processor.rawValue (params::sync) > 0.5f;
+        const auto rate = screen::rateText (synced, juce::roundToInt (processor.rawValue (params::note)),
+                                            processor.hostBpm.load (std::memory_order_relaxed), processor.lfoRateHz());
+        return screen::description (juce::roundToInt (processor.rawValue (params::mode)), rate,
+                                    processor.rawValue (params::bypass) > 0.5f);
+    }
+
     void paint (juce::Graphics& g) override
     {
         const auto layout = screen::layoutFor ((float) getWidth(), (float) getHeight());
@@ -231,6 +253,9 @@ public:
 
     void paint (juce::Graphics& g) override { g.fillAll (tess::kBg); }
 
+    tess::Editor& getPanel() { return *panel; }
+    juce::Component& getScreen() { return screen; }
+
     void resized() override
     {
         screen.setBounds (0, 0, getWidth(), screen::kHeight);
@@ -280,4 +305,16 @@ juce::AudioProcessorEditor* createModEditor (ModulationProcessor& processor)
     }
 
     return new ModEditor (processor, std::move (panel));
+}
+
+tess::Editor* panelOf (juce::AudioProcessorEditor& editor)
+{
+    auto* product = dynamic_cast<ModEditor*> (&editor);
+    return product != nullptr ? &product->getPanel() : nullptr;
+}
+
+juce::Component* screenOf (juce::AudioProcessorEditor& editor)
+{
+    auto* product = dynamic_cast<ModEditor*> (&editor);
+    return product != nullptr ? &product->getScreen() : nullptr;
 }

@@ -43,6 +43,13 @@ juce::String rateText (bool synced, int noteIndex, float hostBpm, double rateHz)
     return juce::String (rateHz, rateHz < 1.0 ? 2 : 1) + " Hz";
 }
 
+juce::String description (int modeIndex, const juce::String& rate, bool bypassed)
+{
+    const auto name = tessdsp::kModes[(size_t) juce::jlimit (0, tessdsp::kModeCount - 1, modeIndex)].name;
+    return "Modulation display: " + juce::String (name.data(), name.size()) + ", " + rate.replace ("  @ ", " @ ")
+           + (bypassed ? ", bypassed" : "");
+}
+
 float waveY (juce::Rectangle<float> box, float waveValue, float depth)
 {
     return box.getCentreY() + box.getHeight() * waveValue * -0.45f * (depth * 0.85f + 0.15f);

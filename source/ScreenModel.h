@@ -29,6 +29,10 @@ juce::String modeTitle (int modeIndex);
 // "1/4  @ 120.0 BPM" when synced, else "0.80 Hz" or "2.5 Hz".
 juce::String rateText (bool synced, int noteIndex, float hostBpm, double rateHz);
 
+// What the screen tells screen readers: "Modulation display: Flanger, 0.80 Hz", the rate
+// as rateText writes it (one space before the at sign), and ", bypassed" when it is.
+juce::String description (int modeIndex, const juce::String& rate, bool bypassed);
+
 // Vertical position of a wave value (-1..1) in the wave box. Even at depth 0 the
 // wave keeps 15 % of its height, so the shape stays readable.
 float waveY (juce::Rectangle<float> box, float waveValue, float depth);

@@ -1,5 +1,6 @@
 #include "Editor.h"
 
+#include "Controls.h"
 #include "Neon.h"
 
 #include <BinaryData.h>
@@ -11,113 +12,26 @@ namespace tess
 {
 namespace
 {
-const juce::Colour kCycleOrange { 0xffff9f43u }; // the last state of an Off/A/B cycle
-const juce::Colour kFaderTrack { 0xff3a3f4du };
-const juce::Colour kOffCompanion { 0xff3a4050u }; // a companion whose "on" means "off"
+// Placement inside a cell: a button or combo box keeps kCellInset from the cell's sides,
+// a companion toggle is centred under its knob, a grouped button keeps a wider inset.
+constexpr int kButtonHeight = 28;
+constexpr int kComboHeight = 26;
+constexpr int kCompanionWidth = 76;
+constexpr int kCompanionHeight = 20;
+constexpr int kGroupedButtonInset = 10;
+constexpr int kLabelGap = 4; // between a button's name and its top edge
 
-// One entry of the control list, taken apart.
-struct Entry
-{
-    enum class Kind
-    {
-        heading,
-        power,
-        spacer,
-        reset,
-        control
-    };
+// The power button sits in the header with its right edge 8 px inside the grid's.
+constexpr int kPowerButtonWidth = 98;
+constexpr int kPowerButtonHeight = 24;
+constexpr int kPowerButtonTop = 11;
+constexpr int kPowerButtonRightInset = 8;
 
-    Kind kind = Kind::control;
-    juce::String text; // heading text, or the whole reset entry
-    juce::String id;   // power and control entries
-    juce::String companionId;
-    juce::juce_wchar mark = 0;
-    bool opensGroup = false;
-    bool closesGroup = false;
-};
-
-Entry parseEntry (const juce::String& text)
-{
-    Entry entry;
-    if (text.startsWith ("#"))
-    {
-        entry.kind = Entry::Kind::heading;
-        entry.text = text.substring (1);
-    }
-    else if (text.startsWith ("!"))
-    {
-        entry.kind = Entry::Kind::power;
-        entry.id = text.substring (1);
-    }
-    else if (text == "_")
-    {
-        entry.kind = Entry::Kind::spacer;
-    }
-    else if (text.startsWith ("*"))
-    {
-        entry.kind = Entry::Kind::reset;
-        entry.text = text;
-    }
-    else
-    {
-        auto rest = text;
-        if (rest.startsWith ("["))
-        {
-            entry.opensGroup = true;
-            rest = rest.substring (1);
-        }
-        if (text.endsWith ("]"))
-        {
-            entry.closesGroup = true;
-            rest = rest.dropLastCharacters (1);
-        }
-        // One mark at most: a second one is simply part of the ID.
-        if (rest.isNotEmpty() && juce::String ("=~|?").containsChar (rest[0]))
-        {
-            entry.mark = rest[0];
-            rest = rest.substring (1);
-        }
-        entry.id = rest.upToFirstOccurrenceOf (">", false, false);
-        entry.companionId = rest.fromFirstOccurrenceOf (">", false, false);
-    }
-    return entry;
-}
-
-// Whether every parameter an entry names exists in the tree.
-bool namesKnownParameters (const Entry& entry, juce::AudioProcessorValueTreeState& apvts)
-{
-    switch (entry.kind)
-    {
-        case Entry::Kind::power:
-            return apvts.getParameter (entry.id) != nullptr;
-        case Entry::Kind::control:
-            return apvts.getParameter (entry.id) != nullptr
-                   && (entry.companionId.isEmpty() || apvts.getParameter (entry.companionId) != nullptr);
-        case Entry::Kind::heading:
-        case Entry::Kind::spacer:
-        case Entry::Kind::reset: // a reset button skips unknown IDs when clicked
-            break;
-    }
-    return true;
-}
-
-int nearestChoice (float value, int numChoices)
-{
-    return juce::jlimit (0, numChoices - 1, static_cast<int> (std::nearbyint (value)));
-}
-
-void setTextIfChanged (juce::Button& button, const juce::String& text)
-{
-    if (button.getButtonText() != text)
-        button.setButtonText (text); // repaints
-}
-
-juce::String oneDecimal (double value)
-{
-    // Never show "-0.0".
-    const auto rounded = std::round (value * 10.0) / 10.0;
-    return juce::String (rounded == 0.0 ? 0.0 : rounded, 1);
-}
+// A group's outline reaches 3 px into the cells at the sides, 1 px above the first
+// cell's top and 9 px below its bottom.
+constexpr int kGroupInset = 3;
+constexpr int kGroupAbove = 1;
+constexpr int kGroupBelow = 9;
 } // namespace
 
 juce::String latencyText (int latencySamples, double sampleRate)
@@ -130,8 +44,6 @@ juce::String latencyText (int latencySamples, double sampleRate)
         return "LATENCY " + juce::String (ms, 1) + " ms";
     return "LATENCY " + juce::String (juce::roundToInt (ms)) + " ms";
 }
-
-juce::String meterReadout (float level, float meterMax) { return oneDecimal (level - meterMax) + " dB"; }
 
 Editor::Editor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorValueTreeState& state,
                 juce::StringArray entries, juce::String titleText, juce::String caption,
@@ -148,109 +60,44 @@ Editor::Editor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorValue
     setLookAndFeel (&look);
     logo = juce::ImageCache::getFromMemory (BinaryData::logo_png, BinaryData::logo_pngSize);
 
-    std::vector<Entry> parsed;
-    for (const auto& text : entries)
+    const auto layout = layOutControls (entries, [this] (const juce::String& id) { return apvts.getParameter (id) != nullptr; });
+    jassert (layout.unknownIds.empty()); // the control list names a parameter that the tree does not have
+    columns = layout.columns;
+    sections = layout.sections;
+    groups = layout.groups;
+
+    if (layout.powerId.isNotEmpty())
+        buildPowerButton (*this, *apvts.getParameter (layout.powerId), powerButton, powerAttachment);
+
+    for (const auto& cell : layout.cells)
     {
-        auto entry = parseEntry (text);
-        if (! namesKnownParameters (entry, apvts))
+        auto& control = *controls.add (std::make_unique<Control>());
+        control.x = cell.x;
+        control.y = cell.y;
+        control.height = cell.height;
+        control.grouped = cell.grouped;
+        if (cell.entry.kind == ControlEntry::Kind::reset)
         {
-            jassertfalse; // the control list names a parameter that the tree does not have
-            continue;
+            buildResetButton (*this, apvts, control, cell.entry);
         }
-        parsed.push_back (std::move (entry));
-    }
-
-    int cellEntries = 0;
-    for (const auto& entry : parsed)
-        if (entry.kind != Entry::Kind::heading && entry.kind != Entry::Kind::power)
-            ++cellEntries;
-    columns = juce::jlimit (1, kMaxColumns, cellEntries);
-
-    // The grid walk: c is the column, height the running top of the current row and
-    // rowHeight that row's height, which a tall cell raises.
-    int c = 0;
-    int height = 0;
-    int rowHeight = kRowHeight;
-    bool groupOpen = false;
-
-    auto endRow = [&]
-    {
-        height += rowHeight;
-        c = 0;
-        rowHeight = kRowHeight;
-    };
-    auto nextCell = [&]
-    {
-        if (++c == columns)
-            endRow();
-    };
-
-    for (const auto& entry : parsed)
-    {
-        switch (entry.kind)
+        else
         {
-            case Entry::Kind::heading:
-                if (c > 0)
-                    endRow();
-                if (height > 0 || ! sections.empty())
-                    height += 10;
-                sections.push_back ({ entry.text, height });
-                height += 30;
-                break;
-
-            case Entry::Kind::power:
-                addPowerButton (*apvts.getParameter (entry.id));
-                break;
-
-            case Entry::Kind::spacer:
-                nextCell();
-                break;
-
-            case Entry::Kind::reset:
-                addResetButton (entry.text, c * kColumnWidth, height);
-                nextCell();
-                break;
-
-            case Entry::Kind::control:
-            {
-                if (entry.opensGroup)
-                {
-                    groupOpen = true;
-                    groups.emplace_back (controls.size(), controls.size());
-                }
-
-                auto& control = addControl (entry.id, c * kColumnWidth, height);
-                if (groupOpen)
-                {
-                    control.grouped = true;
-                    groups.back().second = controls.size() - 1;
-                    if (entry.closesGroup)
-                        groupOpen = false;
-                }
-
-                if (entry.mark == '|')
-                {
-                    control.height = kTallCellHeight;
-                    rowHeight = kTallRowHeight;
-                }
-                nextCell();
-
-                buildControl (control, *apvts.getParameter (entry.id), entry.mark, entry.companionId);
-                break;
-            }
+            control.paramID = cell.entry.id;
+            buildControl (*this, apvts, control, cell.entry);
         }
     }
-    if (c > 0)
-        height += rowHeight; // the last, partly filled row counts in full
 
     // The controls were built before they had a parent, so with the default look: let
     // them take this editor's (slider text boxes, for one, are made by the look).
     sendLookAndFeelChange();
 
+    setFocusOrder();
+    addAndMakeVisible (accessibleMeter);
+
     if (std::getenv ("TESS_NEON") != nullptr)
         setNeonBackdrop (false);
 
-    setSize (columns * kColumnWidth + 260, juce::jmax (220, height + 56 + (groups.empty() ? 0 : 7)));
+    setSize (layout.width, layout.height);
     startTimer (kTimerPeriodMs);
 }
 
@@ -260,210 +107,20 @@ Editor::~Editor()
     stopTimer();
 }
 
-void Editor::buildControl (Control& control, juce::RangedAudioParameter& parameter, juce::juce_wchar mark,
-                           const juce::String& companionId)
+void Editor::setFocusOrder()
 {
-    control.label.setText (parameter.getName (64), juce::dontSendNotification);
-    control.label.setJustificationType (juce::Justification::centred);
-    control.label.setFont (juce::FontOptions (13.0f));
-    addAndMakeVisible (control.label);
-
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
-    {
-        // Two-state switches and "~" three-state cycles are buttons; every other choice,
-        // or any with the "=" mark, is a combo box.
-        const int numChoices = choice->choices.size();
-        const bool cycle = numChoices == 3 && mark == '~';
-        if (mark == '=' || ! (numChoices == 2 || cycle))
-        {
-            control.combo = std::make_unique<juce::ComboBox>();
-            control.combo->addItemList (choice->getAllValueStrings(), 1);
-            addAndMakeVisible (*control.combo);
-            control.comboAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-                apvts, parameter.getParameterID(), *control.combo);
-        }
-        else
-        {
-            addChoiceButton (control, *choice, mark == '~', cycle);
-        }
-        return;
-    }
-
-    addSlider (control, parameter, mark == '|');
-    if (companionId.isNotEmpty())
-        control.slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 76, 18); // the companion shows the value
-
-    if (mark == '?')
-    {
-        control.dormant = true;
-        control.slider->setAlpha (0.38f);
-        control.label.setAlpha (0.55f);
-        control.slider->setInterceptsMouseClicks (false, false);
-    }
-    if (companionId.isNotEmpty())
-        addCompanion (control, *apvts.getParameter (companionId));
-}
-
-void Editor::addPowerButton (juce::RangedAudioParameter& parameter)
-{
-    // A later "!" entry replaces an earlier one: drop the old attachment first.
-    powerAttachment.reset();
-    powerButton = std::make_unique<juce::TextButton> ("BYPASS");
-    powerButton->getProperties().set ("tessFlat", true);
-    powerButton->getProperties().set ("tessPower", true);
-    powerButton->setColour (juce::TextButton::buttonOnColourId, kBlue);
-    powerButton->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    addAndMakeVisible (*powerButton);
-
-    auto* button = powerButton.get();
-    powerAttachment = std::make_unique<juce::ParameterAttachment> (
-        parameter, [button] (float value) { button->setToggleState (value > 0.5f, juce::dontSendNotification); },
-        nullptr);
-    button->onClick = [this, &parameter]
-    { powerAttachment->setValueAsCompleteGesture (parameter.getValue() > 0.5f ? 0.0f : 1.0f); };
-    powerAttachment->sendInitialUpdate();
-}
-
-void Editor::addResetButton (const juce::String& entry, int x, int y)
-{
-    auto& control = *controls.add (std::make_unique<Control>());
-    control.x = x;
-    control.y = y;
-    control.button = std::make_unique<juce::TextButton> (entry.substring (1).upToFirstOccurrenceOf (":", false, false));
-    addAndMakeVisible (*control.button);
-
-    const auto ids = juce::StringArray::fromTokens (entry.fromFirstOccurrenceOf (":", false, false), ",", {});
-    control.button->onClick = [this, ids]
-    {
-        for (const auto& id : ids)
-        {
-            if (auto* parameter = apvts.getParameter (id.trim()))
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost (parameter->getDefaultValue());
-                parameter->endChangeGesture();
-            }
-        }
-    };
-}
-
-Editor::Control& Editor::addControl (const juce::String& id, int x, int y)
-{
-    auto& control = *controls.add (std::make_unique<Control>());
-    control.x = x;
-    control.y = y;
-    control.paramID = id;
-    return control;
-}
-
-void Editor::addChoiceButton (Control& control, juce::AudioParameterChoice& parameter, bool inverted, bool cycle)
-{
-    control.button = std::make_unique<juce::TextButton>();
-    addAndMakeVisible (*control.button);
-    auto* button = control.button.get();
-    const auto choices = parameter.choices;
-    juce::RangedAudioParameter& ranged = parameter; // getValue() is public only on the base
-
-    if (cycle)
-    {
-        // With an "Off" entry the button steps Off -> third -> second -> Off and is unlit
-        // on "Off"; otherwise it steps through the three entries in order.
-        const bool hasOff = choices.contains ("Off");
-        control.buttonAttachment = std::make_unique<juce::ParameterAttachment> (
-            parameter,
-            [button, choices, hasOff] (float value)
-            {
-                const int index = nearestChoice (value, 3);
-                button->setColour (juce::TextButton::buttonOnColourId, index == 2 && hasOff ? kCycleOrange : kCyan);
-                button->setButtonText (choices[index]);
-                button->setToggleState (choices[index] != "Off", juce::dontSendNotification);
-                button->repaint();
-            },
-            nullptr);
-
-        auto* attachment = control.buttonAttachment.get();
-        button->onClick = [attachment, &ranged, hasOff]
-        {
-            static constexpr int kNextWithOff[] { 2, 0, 1 };
-            static constexpr int kNextInOrder[] { 1, 2, 0 };
-            const int index = nearestChoice (ranged.convertFrom0to1 (ranged.getValue()), 3);
-            attachment->setValueAsCompleteGesture ((float) (hasOff ? kNextWithOff : kNextInOrder)[index]);
-        };
-    }
-    else
-    {
-        control.buttonAttachment = std::make_unique<juce::ParameterAttachment> (
-            parameter,
-            [button, choices, inverted] (float value)
-            {
-                const bool second = value > 0.5f;
-                setTextIfChanged (*button, choices[second ? 1 : 0]);
-                button->setToggleState (second != inverted, juce::dontSendNotification);
-            },
-            nullptr);
-
-        auto* attachment = control.buttonAttachment.get();
-        button->onClick = [attachment, &ranged]
-        { attachment->setValueAsCompleteGesture (ranged.getValue() > 0.5f ? 0.0f : 1.0f); };
-    }
-
-    control.buttonAttachment->sendInitialUpdate();
-}
-
-void Editor::addSlider (Control& control, juce::RangedAudioParameter& parameter, bool fader)
-{
-    control.slider = std::make_unique<juce::Slider> (fader ? juce::Slider::LinearVertical
-                                                           : juce::Slider::RotaryHorizontalVerticalDrag,
-                                                     juce::Slider::TextBoxBelow);
-    if (fader)
-    {
-        control.slider->setColour (juce::Slider::trackColourId, kCyan);
-        control.slider->setColour (juce::Slider::backgroundColourId, kFaderTrack);
-        control.slider->setColour (juce::Slider::thumbColourId, kCream);
-    }
-    control.slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 76, 18);
-    addAndMakeVisible (*control.slider);
-    control.sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        apvts, parameter.getParameterID(), *control.slider);
-}
-
-void Editor::addCompanion (Control& control, juce::RangedAudioParameter& companion)
-{
-    control.companion = &companion;
-    control.hasCompanion = true;
-    control.button = std::make_unique<juce::TextButton>();
-    control.button->setColour (juce::TextButton::buttonOnColourId, kBlue);
-    control.button->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    addAndMakeVisible (*control.button);
-
-    juce::String onCaption = "BYPASS";
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&companion); choice != nullptr && choice->choices.size() > 1)
-        onCaption = choice->choices[1].toUpperCase();
-    if (onCaption == "OFF")
-    {
-        // "On" switches the knob's function off: a muted button rather than a lit one.
-        control.button->setColour (juce::TextButton::buttonOnColourId, kOffCompanion);
-        control.button->setColour (juce::TextButton::textColourOnId, kCream.withAlpha ((juce::uint8) 0xcc));
-    }
-
-    // While the companion is on the knob is dimmed and lets clicks through to the editor,
-    // whose mouseDown switches the companion off again. Off, the button shows the value.
-    auto refresh = [&control, onCaption]
-    {
-        const bool on = control.companion->getValue() > 0.5f;
-        control.slider->setInterceptsMouseClicks (! on, ! on);
-        setTextIfChanged (*control.button,
-                          on ? onCaption : control.slider->getTextFromValue (control.slider->getValue()));
-        control.button->setToggleState (on, juce::dontSendNotification);
-        control.slider->setAlpha (on ? 0.35f : 1.0f);
-    };
-
-    control.buttonAttachment = std::make_unique<juce::ParameterAttachment> (companion, [refresh] (float) { refresh(); },
-                                                                            nullptr);
-    control.slider->onValueChange = refresh;
-    control.button->onClick = [&control]
-    { control.buttonAttachment->setValueAsCompleteGesture (control.companion->getValue() > 0.5f ? 0.0f : 1.0f); };
-    refresh();
+    // Tab follows the list (a knob before its companion toggle), then the power button,
+    // whatever the grid's rows would suggest. A click on the panel's background gives
+    // the focus to the panel itself, from where Tab starts at the first control.
+    setWantsKeyboardFocus (true);
+    int order = 0;
+    for (auto* control : controls)
+        for (juce::Component* component : { (juce::Component*) control->slider.get(), (juce::Component*) control->combo.get(),
+                                            (juce::Component*) control->button.get() })
+            if (component != nullptr)
+                component->setExplicitFocusOrder (++order);
+    if (powerButton != nullptr)
+        powerButton->setExplicitFocusOrder (++order);
 }
 
 void Editor::setEnabledWhen (const juce::String& paramID, std::function<bool()> condition)
@@ -542,13 +199,13 @@ void Editor::resized()
     const int originY = juce::jmin (getHeight(), kHeaderHeight);
 
     if (powerButton != nullptr)
-        powerButton->setBounds (columns * kColumnWidth + 84, 11, 98, 24);
+        powerButton->setBounds (kLeftPanelWidth + columns * kColumnWidth - kPowerButtonRightInset - kPowerButtonWidth,
+                                kPowerButtonTop, kPowerButtonWidth, kPowerButtonHeight);
 
-    const juce::Rectangle<int> area { originX, originY, getWidth() - originX, getHeight() - originY };
-    const int strip = juce::jmin (area.getWidth(), kMeterStripWidth);
-    meterBounds = { area.getRight() - strip + 24, originY + 18, juce::jmax (0, strip - 48),
-                    juce::jmax (0, area.getHeight() - 44) };
+    meterBounds = meter::bounds ({ originX, originY, getWidth() - originX, getHeight() - originY }, kMeterStripWidth);
+    accessibleMeter.setBounds (meterBounds);
 
+    constexpr int kInnerWidth = kColumnWidth - 2 * grid::kCellInset;
     for (auto* control : controls)
     {
         const int x0 = originX + control->x;
@@ -558,13 +215,17 @@ void Editor::resized()
 
         const int bodyTop = y0 + labelHeight;
         int bodyHeight = control->height - labelHeight;
-        const int labelAboveBody = bodyTop + (bodyHeight - 18) / 2 - 27; // 4 px above a 28 px button
+        // A button's name moves down to sit kLabelGap above the button's top.
+        const int labelAboveButton = bodyTop + (bodyHeight - kLabelHeight) / 2
+                                     - ((kButtonHeight - kLabelHeight) / 2 + kLabelHeight + kLabelGap);
 
         if (control->hasCompanion && control->slider != nullptr && control->button != nullptr)
         {
-            const int buttonHeight = juce::jmin (bodyHeight, 20);
+            const int buttonHeight = juce::jmin (bodyHeight, kCompanionHeight);
             bodyHeight -= buttonHeight;
-            control->button->setBounds (x0 + 14, bodyTop + bodyHeight - (20 - buttonHeight) / 2, 76, 20);
+            control->button->setBounds (x0 + (kColumnWidth - kCompanionWidth) / 2,
+                                        bodyTop + bodyHeight - (kCompanionHeight - buttonHeight) / 2, kCompanionWidth,
+                                        kCompanionHeight);
             control->slider->setBounds (x0, bodyTop, kColumnWidth, bodyHeight);
         }
         else
@@ -574,21 +235,25 @@ void Editor::resized()
 
             if (control->button != nullptr)
             {
-                const int buttonTop = bodyTop + (bodyHeight - 28) / 2;
+                const int buttonTop = bodyTop + (bodyHeight - kButtonHeight) / 2;
                 if (control->grouped)
-                    control->button->setBounds (x0 + 10, buttonTop, 84, 28);
+                    control->button->setBounds (x0 + kGroupedButtonInset, buttonTop,
+                                                kColumnWidth - 2 * kGroupedButtonInset, kButtonHeight);
                 else
-                    control->button->setBounds (x0 + 6, buttonTop, 92, 28);
+                    control->button->setBounds (x0 + grid::kCellInset, buttonTop, kInnerWidth, kButtonHeight);
 
                 if (control->slider == nullptr || control->grouped)
-                    control->label.setBounds (x0, labelAboveBody, kColumnWidth, 18);
+                    control->label.setBounds (x0, labelAboveButton, kColumnWidth, kLabelHeight);
             }
         }
 
         if (control->combo != nullptr)
         {
-            control->combo->setBounds (x0 + 6, bodyTop + (bodyHeight - 26) / 2, 92, 26);
-            control->label.setBounds (x0, bodyTop + bodyHeight / 2 - 36, kColumnWidth, 18);
+            // The name sits 5 px above the box.
+            control->combo->setBounds (x0 + grid::kCellInset, bodyTop + (bodyHeight - kComboHeight) / 2, kInnerWidth,
+                                       kComboHeight);
+            control->label.setBounds (x0, bodyTop + bodyHeight / 2 - (kComboHeight / 2 + kLabelHeight + 5), kColumnWidth,
+                                      kLabelHeight);
         }
     }
 }
@@ -600,18 +265,16 @@ void Editor::timerCallback()
 
     applyRules();
 
-    // The meter jumps up at once and falls back by a fifth of the distance per tick, a
-    // time constant of about 150 ms at 33 ms per tick.
-    const float value = juce::jmax (0.0f, levelSource());
-    if (value > level)
-        level = value;
-    else
-        level = 0.8f * level + 0.2f * value;
-
+    level = meter::nextLevel (level, levelSource());
     repaint (meterRepaintArea (meterBounds));
 }
 
-juce::Rectangle<int> Editor::meterRepaintArea (juce::Rectangle<int> bounds) { return bounds.expanded (30, 22); }
+juce::Rectangle<int> Editor::meterRepaintArea (juce::Rectangle<int> bounds) { return meter::repaintArea (bounds); }
+
+meter::Reading Editor::meterReading() const
+{
+    return meter::reading (level, meterMax, meterFromBottom, meterCaption, textSource);
+}
 
 void Editor::applyRules()
 {
@@ -673,16 +336,19 @@ void Editor::paint (juce::Graphics& g)
                 juce::Rectangle<float> ((float) (leftPanel + titleWidth + 22), 15.0f, 150.0f, 14.0f),
                 juce::Justification::centredLeft, true);
 
-    const float sectionWidth = (float) (columns * kColumnWidth - 12);
+    // Headings span the grid less the cells' inset at both ends, with a rule under them.
+    const int sectionLeft = kLeftPanelWidth + grid::kCellInset;
+    const int sectionWidth = columns * kColumnWidth - 2 * grid::kCellInset;
     for (const auto& section : sections)
     {
         const auto top = kHeaderHeight + section.y;
         g.setColour (kCyan);
         g.setFont (juce::FontOptions (15.0f, juce::Font::bold));
-        g.drawText (section.title.toUpperCase(), juce::Rectangle<float> (196.0f, (float) top, sectionWidth, 24.0f),
+        g.drawText (section.title.toUpperCase(),
+                    juce::Rectangle<float> ((float) sectionLeft, (float) top, (float) sectionWidth, 24.0f),
                     juce::Justification::centredLeft, true);
         g.setColour (kCyan.withAlpha ((juce::uint8) 0x59));
-        g.fillRect (196, top + 23, columns * kColumnWidth - 12, 1);
+        g.fillRect (sectionLeft, top + 23, sectionWidth, 1);
     }
 
     for (const auto& [first, last] : groups)
@@ -693,22 +359,22 @@ void Editor::paint (juce::Graphics& g)
         paintGroupOutline (g, *controls[first], *controls[last], tabShape);
     }
 
-    paintMeter (g);
+    meter::paint (g, meterBounds, meterReading());
 }
 
 void Editor::paintGroupOutline (juce::Graphics& g, const Control& a, const Control& b, bool tabShape) const
 {
-    const float x = (float) (193 + a.x);
-    const float y = (float) (47 + a.y);
-    const float right = x + (float) (b.x - a.x + 98);
-    const float bottom = y + (float) (a.height + 10);
+    const float x = (float) (kLeftPanelWidth + kGroupInset + a.x);
+    const float y = (float) (kHeaderHeight - kGroupAbove + a.y);
+    const float right = x + (float) (b.x - a.x + kColumnWidth - 2 * kGroupInset);
+    const float bottom = y + (float) (kGroupAbove + a.height + kGroupBelow);
 
     juce::Path outline;
     if (tabShape)
     {
         // A box around the knob that narrows, right of the knob, into a band around the
         // buttons, which sit at the height of the knob's body.
-        const float knobCentreY = (float) (kHeaderHeight + a.y + 18) + (float) (a.height - 18) * 0.5f;
+        const float knobCentreY = (float) (kHeaderHeight + a.y + kLabelHeight) + (float) (a.height - kLabelHeight) * 0.5f;
         const float bandTop = knobCentreY - 46.0f;
         const float bandBottom = knobCentreY + 26.0f;
         const float knobRight = (float) (kLeftPanelWidth + a.x + kColumnWidth - 8);
@@ -739,44 +405,6 @@ void Editor::paintGroupOutline (juce::Graphics& g, const Control& a, const Contr
     g.fillPath (outline);
     g.setColour (kCyan.withAlpha ((juce::uint8) 0x2e));
     g.strokePath (outline, juce::PathStrokeType (1.0f));
-}
-
-void Editor::paintMeter (juce::Graphics& g) const
-{
-    const auto bounds = meterBounds.toFloat();
-    g.setColour (kPanel);
-    g.fillRoundedRectangle (bounds, 4.0f);
-
-    const float fraction = meterMax > 0.0f ? juce::jlimit (0.0f, 1.0f, level / meterMax) : 0.0f;
-    g.setColour (kCyan);
-    if (meterFromBottom)
-    {
-        const float top = bounds.getY() + (1.0f - fraction) * bounds.getHeight();
-        g.fillRoundedRectangle (bounds.getX(), top, bounds.getWidth(), juce::jmax (0.0f, bounds.getBottom() - top), 4.0f);
-    }
-    else
-    {
-        g.fillRoundedRectangle (bounds.getX(), bounds.getY(), bounds.getWidth(),
-                                juce::jmax (0.0f, fraction * bounds.getHeight()), 4.0f);
-    }
-
-    auto readout = meterReadout (level, meterMax);
-    auto caption = meterCaption;
-    if (textSource)
-    {
-        const auto text = textSource();
-        readout = text.upToFirstOccurrenceOf ("\n", false, false);
-        if (text.containsChar ('\n'))
-            caption = text.fromFirstOccurrenceOf ("\n", false, false);
-    }
-
-    g.setColour (kCream);
-    g.setFont (juce::FontOptions (12.0f));
-    const float textWidth = juce::jmax (0.0f, bounds.getWidth() + 48.0f);
-    g.drawText (caption, juce::Rectangle<float> (bounds.getX() - 24.0f, bounds.getBottom() + 2.0f, textWidth, 16.0f),
-                juce::Justification::centred, true);
-    g.drawText (readout, juce::Rectangle<float> (bounds.getX() - 24.0f, bounds.getY() - 18.0f, textWidth, 16.0f),
-                juce::Justification::centred, true);
 }
 
 void Editor::paintOverChildren (juce::Graphics&) {}

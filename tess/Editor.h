@@ -1,6 +1,9 @@
 #pragma once
 
+#include "FocusRing.h"
+#include "Layout.h"
 #include "Look.h"
+#include "Meter.h"
 #include "Palette.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,14 +32,22 @@ namespace tess
 //
 // An entry that names a parameter missing from the tree is a programming error: it
 // asserts in debug builds and is left out of the panel in release builds.
+//
+// The work is split by concern: Layout lays the list out on the grid (no components),
+// Controls builds and attaches the controls, Meter keeps the level meter, and this
+// class is the component that holds them, places them and paints the panel.
+//
+// Keyboard: Tab moves through the controls in list order, then to the power button; the
+// panel itself takes the focus from a click on its background, so that Tab then starts
+// at the first control. The controls' own keys are described in Controls.h.
 class Editor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     struct Control
     {
-        int x = 0;        // left edge of the cell relative to the grid origin (column × 104)
-        int y = 0;        // top edge of the cell relative to the grid origin
-        int height = 122; // 206 for a tall cell
+        int x = 0; // left edge of the cell relative to the grid origin (column × column width)
+        int y = 0; // top edge of the cell relative to the grid origin
+        int height = grid::kCellHeight; // grid::kTallCellHeight for a tall cell
         juce::String paramID;
         bool dormant = false;
         bool grouped = false;
@@ -60,11 +71,7 @@ public:
         int lastState = -1; // -1 until first evaluated, then 0 or 1
     };
 
-    struct Section
-    {
-        juce::String title;
-        int y = 0; // top of the heading relative to the grid origin
-    };
+    using Section = tess::Section;
 
     // levelSource returns the meter value in 0..meterMax and must be callable.
     // textSource may be empty; otherwise it replaces the meter's two texts
@@ -91,17 +98,17 @@ public:
     // The argument selects a scene variant; there is one scene, drawn for both values.
     void setNeonBackdrop (bool variant);
 
-    // Grid constants, shared by layout and painting.
-    static constexpr int kLeftPanelWidth = 190;
-    static constexpr int kHeaderHeight = 48;
-    static constexpr int kColumnWidth = 104;
-    static constexpr int kCellHeight = 122;
-    static constexpr int kTallCellHeight = 206;
-    static constexpr int kRowHeight = 126;
-    static constexpr int kTallRowHeight = 210;
-    static constexpr int kMeterStripWidth = 70;
-    static constexpr int kLabelHeight = 18;
-    static constexpr int kMaxColumns = 5;
+    // Grid constants, shared by layout and painting (all of them in Layout.h).
+    static constexpr int kLeftPanelWidth = grid::kLeftPanelWidth;
+    static constexpr int kHeaderHeight = grid::kHeaderHeight;
+    static constexpr int kColumnWidth = grid::kColumnWidth;
+    static constexpr int kCellHeight = grid::kCellHeight;
+    static constexpr int kTallCellHeight = grid::kTallCellHeight;
+    static constexpr int kRowHeight = grid::kRowHeight;
+    static constexpr int kTallRowHeight = grid::kTallRowHeight;
+    static constexpr int kMeterStripWidth = grid::kMeterStripWidth;
+    static constexpr int kLabelHeight = grid::kLabelHeight;
+    static constexpr int kMaxColumns = grid::kMaxColumns;
     static constexpr int kTimerPeriodMs = 33;
 
     int getColumns() const { return columns; }
@@ -113,22 +120,17 @@ public:
     bool hasBackdrop() const { return backdrop != nullptr; }
     const juce::Image& getBackdropCache() const { return backdropCache; }
     int getShownLatency() const { return shownLatency; }
+    const FocusRing& getFocusRing() const { return focusRing; }
+    juce::Component& getAccessibleMeter() { return accessibleMeter; }
 
     // The area a timer tick repaints around the meter: the bar plus its two texts.
     static juce::Rectangle<int> meterRepaintArea (juce::Rectangle<int> meterBounds);
 
 private:
-    void addPowerButton (juce::RangedAudioParameter& parameter);
-    void addResetButton (const juce::String& entry, int x, int y);
-    Control& addControl (const juce::String& id, int x, int y);
-    void buildControl (Control& control, juce::RangedAudioParameter& parameter, juce::juce_wchar mark,
-                       const juce::String& companionId);
-    void addChoiceButton (Control& control, juce::AudioParameterChoice& parameter, bool inverted, bool cycle);
-    void addSlider (Control& control, juce::RangedAudioParameter& parameter, bool fader);
-    void addCompanion (Control& control, juce::RangedAudioParameter& companion);
+    void setFocusOrder();
     void applyRules();
+    meter::Reading meterReading() const;
     void paintGroupOutline (juce::Graphics& g, const Control& first, const Control& last, bool tabShape) const;
-    void paintMeter (juce::Graphics& g) const;
 
     // Declaration order is destruction order in reverse: every attachment is destroyed
     // before the component it drives, the look after every component that uses it.
@@ -165,13 +167,14 @@ private:
     std::vector<Section> sections;
     std::vector<std::pair<int, int>> groups;
 
+    // Neither paints anything at rest: the ring shows only around a control focused from
+    // the keyboard, and the meter's stand-in only speaks to screen readers.
+    FocusRing focusRing { *this };
+    meter::AccessibleMeter accessibleMeter { [this] { return meterReading(); } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };
 
 // The header's latency readout for a latency in samples at a sample rate.
 juce::String latencyText (int latencySamples, double sampleRate);
-
-// The meter's default readout, level - meterMax with one decimal and " dB": for a
-// meter fed with decibels above a floor, this is the level in dB below full scale.
-juce::String meterReadout (float level, float meterMax);
 } // namespace tess

@@ -184,6 +184,13 @@ Look::KnobGeometry Look::knobGeometry (int x, int y, int width, int height)
 
 juce::Rectangle<float> Look::pointerBounds (float capRadius) { return { -1.5f, 3.0f - capRadius, 3.0f, capRadius / 2.0f }; }
 
+void Look::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    constexpr float thickness = 1.5f;
+    g.setColour (kCyan);
+    g.drawRoundedRectangle (area.reduced (thickness / 2.0f), 6.0f, thickness);
+}
+
 void Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                              float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {

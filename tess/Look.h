@@ -46,6 +46,10 @@ public:
     // rectangle that is filled in cream. The shadow under it is slightly larger.
     static juce::Rectangle<float> pointerBounds (float capRadius);
 
+    // The keyboard focus ring, filling area (the control's bounds with a small margin):
+    // a thin rounded outline in the accent colour.
+    static void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Look)
 };

@@ -106,6 +106,8 @@ ScaledEditor::ScaledEditor (juce::AudioProcessor& processorToEdit, juce::AudioPr
     scaleButton.setColour (juce::TextButton::buttonColourId, kPanel);
     scaleButton.setColour (juce::TextButton::textColourOffId, kCream.withAlpha ((juce::uint8) 0xb2));
     scaleButton.setTooltip ("Window size");
+    scaleButton.setTitle ("Window size");
+    scaleButton.valueText = [this] { return scaleButton.getButtonText(); };
     scaleButton.onClick = [this] { stepScale(); };
     addAndMakeVisible (scaleButton);
 

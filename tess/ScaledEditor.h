@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Controls.h"
+#include "FocusRing.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace tess
@@ -40,10 +43,11 @@ private:
     void stepScale();
 
     std::unique_ptr<juce::AudioProcessorEditor> inner;
-    juce::TextButton scaleButton;
+    ControlButton scaleButton { nullptr, false };
     float scale = 1.0f;
     bool applying = false; // apply() moves the inner editor, which must not call apply() again
     juce::File sizeFile;
+    FocusRing focusRing { *this }; // around the scale button, the last stop of Tab
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaledEditor)
 };

@@ -91,12 +91,18 @@ struct Panel
     tess::Editor editor;
 };
 
+// An event for target at a position in its own coordinates. The time tells events apart
+// where JUCE drops a repeated one (the wheel).
+inline juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<float> position,
+                                      juce::ModifierKeys mods = {}, juce::Time time = juce::Time::getCurrentTime())
+{
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
+             0.0f, 0.0f, 0.0f, 0.0f, &target, &target, time, position, time, 1, false };
+}
+
 inline juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<int> position)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(), juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
-             position.toFloat(), now, 1, false };
+    return mouseEventAt (target, position.toFloat());
 }
 
 // Paints a component and its children into an opaque software image.

@@ -55,6 +55,7 @@ struct ConstructionCase
     std::vector<ExpectedControl> controls;
     std::vector<std::pair<const char*, int>> sections;
     std::vector<std::pair<int, int>> groups;
+    size_t unknownIds = 0;
 };
 
 const ConstructionCase kConstructionCases[] {
@@ -112,7 +113,8 @@ const ConstructionCase kConstructionCases[] {
       220,
       { { "gain", 0, 0, 122, Kind::knob } },
       {},
-      {} },
+      {},
+      3 },
 };
 
 juce::StringArray listOf (const std::vector<const char*>& entries)
@@ -134,34 +136,57 @@ TEST (Editor, ConstructionFromControlLists)
     for (const auto& test : kConstructionCases)
     {
         SCOPED_TRACE (test.name);
+
+        // The layout alone, before any component exists...
+        PanelProcessor processor;
+        const auto layout = tess::layOutControls (listOf (test.entries), [&processor] (const juce::String& id)
+                                                  { return processor.apvts.getParameter (id) != nullptr; });
+        EXPECT_EQ (layout.columns, test.columns);
+        EXPECT_EQ (layout.width, test.width);
+        EXPECT_EQ (layout.height, test.height);
+        EXPECT_EQ (layout.unknownIds.size(), test.unknownIds);
+        ASSERT_EQ (layout.cells.size(), test.controls.size());
+        for (size_t i = 0; i < layout.cells.size(); ++i)
+        {
+            const auto& cell = layout.cells[i];
+            const auto& expected = test.controls[i];
+            SCOPED_TRACE (i);
+            EXPECT_EQ (cell.entry.id, expected.id);
+            EXPECT_EQ (cell.x, expected.x);
+            EXPECT_EQ (cell.y, expected.y);
+            EXPECT_EQ (cell.height, expected.height);
+            EXPECT_EQ (cell.grouped, expected.grouped);
+        }
+        ASSERT_EQ (layout.sections.size(), test.sections.size());
+        for (size_t i = 0; i < test.sections.size(); ++i)
+        {
+            EXPECT_EQ (layout.sections[i].title, test.sections[i].first);
+            EXPECT_EQ (layout.sections[i].y, test.sections[i].second);
+        }
+        EXPECT_EQ (layout.groups, test.groups);
+
+        // ...and the editor built on it: the same places, with the components of each kind.
         Panel panel (listOf (test.entries));
         auto& editor = panel.editor;
-
-        EXPECT_EQ (editor.getColumns(), test.columns);
-        EXPECT_EQ (editor.getWidth(), test.width);
-        EXPECT_EQ (editor.getHeight(), test.height);
-
-        ASSERT_EQ (editor.controls.size(), (int) test.controls.size());
+        EXPECT_EQ (editor.getColumns(), layout.columns);
+        EXPECT_EQ (editor.getWidth(), layout.width);
+        EXPECT_EQ (editor.getHeight(), layout.height);
+        ASSERT_EQ (editor.controls.size(), (int) layout.cells.size());
         for (int i = 0; i < editor.controls.size(); ++i)
         {
             const auto& control = *editor.controls[i];
-            const auto& expected = test.controls[(size_t) i];
+            const auto& cell = layout.cells[(size_t) i];
             SCOPED_TRACE (i);
-            EXPECT_EQ (control.paramID, expected.id);
-            EXPECT_EQ (control.x, expected.x);
-            EXPECT_EQ (control.y, expected.y);
-            EXPECT_EQ (control.height, expected.height);
-            EXPECT_EQ (kindOf (control, panel.processor.apvts), expected.kind);
-            EXPECT_EQ (control.grouped, expected.grouped);
+            EXPECT_EQ (control.paramID, cell.entry.id);
+            EXPECT_EQ (juce::Point<int> (control.x, control.y), juce::Point<int> (cell.x, cell.y));
+            EXPECT_EQ (control.height, cell.height);
+            EXPECT_EQ (control.grouped, cell.grouped);
+            EXPECT_EQ (kindOf (control, panel.processor.apvts), test.controls[(size_t) i].kind);
         }
-
-        ASSERT_EQ (editor.getSections().size(), test.sections.size());
-        for (size_t i = 0; i < test.sections.size(); ++i)
-        {
-            EXPECT_EQ (editor.getSections()[i].title, test.sections[i].first);
-            EXPECT_EQ (editor.getSections()[i].y, test.sections[i].second);
-        }
-        EXPECT_EQ (editor.getGroups(), test.groups);
+        ASSERT_EQ (editor.getSections().size(), layout.sections.size());
+        for (size_t i = 0; i < layout.sections.size(); ++i)
+            EXPECT_EQ (editor.getSections()[i].y, layout.sections[i].y);
+        EXPECT_EQ (editor.getGroups(), layout.groups);
     }
 }
 

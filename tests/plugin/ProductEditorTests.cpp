@@ -1,4 +1,5 @@
 #include "EditorHelpers.h"
+#include "ModEditor.h"
 #include "PluginHelpers.h"
 #include "ScreenModel.h"
 
@@ -19,8 +20,8 @@ struct ProductEditor
 {
     explicit ProductEditor (ModulationProcessor& processor) : editor (processor.createEditor()) {}
 
-    tess::Editor& panel() const { return *dynamic_cast<tess::Editor*> (editor->getChildComponent (0)); }
-    juce::Component& screen() const { return *editor->getChildComponent (1); }
+    tess::Editor& panel() const { return *panelOf (*editor); }
+    juce::Component& screen() const { return *screenOf (*editor); }
 
     tess::Editor::Control& control (const juce::String& id) const
     {

@@ -1,4 +1,5 @@
 #include "EditorHelpers.h"
+#include "ModEditor.h"
 #include "PluginHelpers.h"
 #include "ScreenModel.h"
 
@@ -68,7 +69,7 @@ namespace
 juce::Image paintScreen (ModulationProcessor& processor)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    return render (*editor->getChildComponent (1));
+    return render (*screenOf (*editor));
 }
 } // namespace
 
