@@ -9,13 +9,55 @@
 
 namespace
 {
+// Everything one paint of the screen shows, read from the processor once per paint.
+// The still part (panel, texts, waveform, the picture's fixed marks) depends on the
+// first group only; the moving part (dots, curves, bars, the pan dot, "BYPASS") on all.
+struct Shown
+{
+    int mode = 0;
+    int wave = 0;
+    bool synced = false;
+    int note = 0;
+    float depth = 0.0f;
+    float hostBpm = 0.0f;
+    double rateHz = 0.0;
+
+    float phaseLeft = 0.0f;
+    float phaseRight = 0.0f;
+    bool bypassed = false;
+
+    bool sameStillPart (const Shown& other) const
+    {
+        return mode == other.mode && wave == other.wave && synced == other.synced && note == other.note
+               && depth == other.depth && hostBpm == other.hostBpm && rateHz == other.rateHz;
+    }
+
+    bool sameAll (const Shown& other) const
+    {
+        return sameStillPart (other) && phaseLeft == other.phaseLeft && phaseRight == other.phaseRight
+               && bypassed == other.bypassed;
+    }
+};
+
 // The live picture of the effect: mode, rate, one LFO cycle with a dot per channel and
 // a small picture of what the mode does to the sound. It only reads the processor and
-// redraws everything 40 times a second.
+// repaints itself whole 40 times a second.
+//
+// Those repaints cost little. The screen draws into two images of the device's pixels:
+// the still part, drawn again only when its values or its place on the device change,
+// and the whole picture, which is the still part with the moving part drawn over it,
+// drawn again only when a value changed. A paint then copies the whole picture. The
+// screen fills its own background, so nothing behind it is painted; the pixels along
+// its edges that it covers only in part are left to what lies behind.
 class ModScreen : public juce::Component, public juce::Timer
 {
 public:
-    explicit ModScreen (ModulationProcessor& processorToShow) : processor (processorToShow) { startTimer (25); }
+    explicit ModScreen (ModulationProcessor& processorToShow) : processor (processorToShow)
+    {
+        setOpaque (true);
+        startTimer (25);
+    }
+
     ~ModScreen() override { stopTimer(); }
 
     void timerCallback() override { repaint(); }
@@ -44,26 +86,104 @@ public:
 
     void paint (juce::Graphics& g) override
     {
+        const auto shown = read();
+
+        // Where the screen's pixels lie, counted from the top-level component's origin
+        // in the pixels of the device (the density of the screen times the scale).
+        auto placement = placementInTopLevel (*this);
+        const float density = g.getInternalContext().getPhysicalPixelScaleFactor()
+                              / std::sqrt (std::abs (placement.getDeterminant()));
+        placement = placement.scaled (density);
+        const auto covered = getLocalBounds().toFloat().transformedBy (placement);
+        const int width = (int) std::floor (covered.getRight());
+        const int height = (int) std::floor (covered.getBottom());
+        if (width <= 0 || height <= 0 || (juce::int64) width * height > kLargestImage || covered.getX() < 0.0f
+            || covered.getY() < 0.0f)
+        {
+            g.fillAll (tess::kBg);
+            paintStill (g, shown);
+            paintMoving (g, shown);
+            return;
+        }
+
+        const bool placementChanged = ! still.isValid() || still.getWidth() != width || still.getHeight() != height
+                                      || placement != imagePlacement || density != imageDensity;
+        if (placementChanged)
+        {
+            still = juce::Image (juce::Image::RGB, width, height, false);
+            picture = juce::Image (juce::Image::RGB, width, height, false);
+            imagePlacement = placement;
+            imageDensity = density;
+        }
+
+        if (placementChanged || ! shown.sameStillPart (shownInStill))
+        {
+            juce::Graphics stillGraphics (still);
+            placeAsPainted (stillGraphics, density);
+            stillGraphics.fillAll (tess::kBg);
+            paintStill (stillGraphics, shown);
+            shownInStill = shown;
+            pictureIsCurrent = false;
+        }
+
+        if (! pictureIsCurrent || ! shown.sameAll (shownInPicture))
+        {
+            juce::Graphics pictureGraphics (picture);
+            pictureGraphics.drawImageAt (still, 0, 0);
+            placeAsPainted (pictureGraphics, density);
+            paintMoving (pictureGraphics, shown);
+            shownInPicture = shown;
+            pictureIsCurrent = true;
+        }
+
+        // The image's pixels are the device's pixels: a copy, not a resampling. (Should
+        // the guess of the placement be off by a fraction, the copy lands on the nearer
+        // pixel.)
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (picture, placement.inverted(), false);
+    }
+
+private:
+    Shown read() const
+    {
+        Shown shown;
+        shown.mode = juce::roundToInt (processor.rawValue (params::mode));
+        shown.wave = juce::roundToInt (processor.rawValue (params::wave));
+        shown.synced = processor.rawValue (params::sync) > 0.5f;
+        shown.note = juce::roundToInt (processor.rawValue (params::note));
+        shown.depth = processor.rawValue (params::depth) * 0.01f;
+        shown.hostBpm = processor.hostBpm.load (std::memory_order_relaxed);
+        shown.rateHz = processor.lfoRateHz();
+        shown.phaseLeft = processor.lfoPhaseLeft.load (std::memory_order_relaxed);
+        shown.phaseRight = processor.lfoPhaseRight.load (std::memory_order_relaxed);
+        shown.bypassed = processor.rawValue (params::bypass) > 0.5f;
+        return shown;
+    }
+
+    // The wave shape of the shown wave at a phase, as a function.
+    static auto shapeOf (const Shown& shown)
+    {
+        return [wave = shown.wave, tanh6 = tessdsp::tanhOfSix()] (float phase)
+        { return tessdsp::waveShape (wave, tessdsp::wrapPhase (phase), tanh6); };
+    }
+
+    // What does not move with the LFO, in painting order. The moving part never
+    // overlaps the panel, the texts or the picture frame, and overlaps the waveform and
+    // the picture's fixed marks only where it was drawn over them anyway.
+    void paintStill (juce::Graphics& g, const Shown& shown) const
+    {
         const auto layout = screen::layoutFor ((float) getWidth(), (float) getHeight());
-        const int mode = juce::roundToInt (processor.rawValue (params::mode));
-        const int wave = juce::roundToInt (processor.rawValue (params::wave));
-        const bool synced = processor.rawValue (params::sync) > 0.5f;
-        const int note = juce::roundToInt (processor.rawValue (params::note));
-        const float depth = processor.rawValue (params::depth) * 0.01f;
-        const bool bypassed = processor.rawValue (params::bypass) > 0.5f;
-        const float tanh6 = tessdsp::tanhOfSix();
-        auto shape = [wave, tanh6] (float phase) { return tessdsp::waveShape (wave, tessdsp::wrapPhase (phase), tanh6); };
-        auto unit = [&shape] (float phase) { return shape (phase) * 0.5f + 0.5f; };
+        const auto shape = shapeOf (shown);
 
         g.setColour (tess::kPanel.withAlpha (0.75f));
         g.fillRoundedRectangle (layout.panel, 10.0f);
 
         g.setFont (juce::FontOptions (13.0f, juce::Font::bold));
         g.setColour (tess::kCream);
-        g.drawText (screen::modeTitle (mode), layout.header, juce::Justification::centredLeft, true);
+        g.drawText (screen::modeTitle (shown.mode), layout.header, juce::Justification::centredLeft, true);
         g.setColour (tess::kCyan);
-        g.drawText (screen::rateText (synced, note, processor.hostBpm.load (std::memory_order_relaxed), processor.lfoRateHz()),
-                    layout.header, juce::Justification::centredRight, true);
+        g.drawText (screen::rateText (shown.synced, shown.note, shown.hostBpm, shown.rateHz), layout.header,
+                    juce::Justification::centredRight, true);
 
         const auto box = layout.wave;
         if (box.getWidth() > 0.0f)
@@ -76,7 +196,7 @@ public:
         for (int i = 0; i <= 200; ++i)
         {
             const float t = (float) i / 200.0f;
-            const juce::Point<float> point { box.getX() + t * box.getWidth(), screen::waveY (box, shape (t), depth) };
+            const juce::Point<float> point { box.getX() + t * box.getWidth(), screen::waveY (box, shape (t), shown.depth) };
             if (i == 0)
                 cycle.startNewSubPath (point);
             else
@@ -85,8 +205,47 @@ public:
         g.setColour (tess::kCream.withAlpha (0.35f));
         g.strokePath (cycle, juce::PathStrokeType (2.0f));
 
-        const float phaseLeft = processor.lfoPhaseLeft.load (std::memory_order_relaxed);
-        const float phaseRight = processor.lfoPhaseRight.load (std::memory_order_relaxed);
+        g.setColour (tess::kCream.withAlpha (0.05f));
+        g.fillRoundedRectangle (layout.frame, 8.0f);
+
+        const auto plot = layout.plot;
+        if (shown.mode == tessdsp::tremolo)
+        {
+            forEachBar (plot, [&g] (juce::Rectangle<float> bar, juce::Colour colour, const char* label)
+            {
+                g.setColour (colour.withAlpha (0.15f));
+                g.fillRoundedRectangle (bar, 4.0f);
+                g.setColour (tess::kCream.withAlpha (0.6f));
+                g.setFont (juce::FontOptions (10.0f, juce::Font::bold));
+                g.drawText (label, juce::Rectangle<float> (bar.getX() - 10.0f, bar.getBottom() + 2.0f, bar.getWidth() + 20.0f, 12.0f),
+                            juce::Justification::centred, true);
+            });
+        }
+        else if (shown.mode == tessdsp::autoPan)
+        {
+            const float centreY = plot.getY() + plot.getHeight() / 2.0f;
+            g.setColour (tess::kCream.withAlpha (0.2f));
+            g.fillRect (juce::Rectangle<float> (plot.getX(), centreY - 1.0f, plot.getWidth(), 2.0f));
+
+            g.setColour (tess::kCream.withAlpha (0.6f));
+            g.setFont (juce::FontOptions (11.0f, juce::Font::bold));
+            g.drawText ("L", juce::Rectangle<float> (plot.getX() - 4.0f, centreY + 8.0f, 16.0f, 14.0f),
+                        juce::Justification::centred, true);
+            g.drawText ("R", juce::Rectangle<float> (plot.getRight() - 12.0f, centreY + 8.0f, 16.0f, 14.0f),
+                        juce::Justification::centred, true);
+        }
+    }
+
+    // The dots, the moving part of the mode's picture and "BYPASS", in painting order.
+    void paintMoving (juce::Graphics& g, const Shown& shown) const
+    {
+        const auto layout = screen::layoutFor ((float) getWidth(), (float) getHeight());
+        const auto shape = shapeOf (shown);
+        auto unit = [&shape] (float phase) { return shape (phase) * 0.5f + 0.5f; };
+        const int mode = shown.mode;
+        const float depth = shown.depth;
+        const auto box = layout.wave;
+
         auto dot = [&] (float phase, juce::Colour colour)
         {
             const float x = tessdsp::wrapPhase (phase);
@@ -97,27 +256,41 @@ public:
             g.fillEllipse (juce::Rectangle<float> (10.0f, 10.0f).withCentre (centre));
         };
 
-        dot (phaseLeft, tess::kCyan);
-        const float unitLeft = unit (phaseLeft);
+        dot (shown.phaseLeft, tess::kCyan);
+        const float unitLeft = unit (shown.phaseLeft);
         float unitRight = 1.0f - unitLeft; // auto-pan moves one position; the right side mirrors it
         if (tessdsp::modeTraits (mode).usesStereoOffset)
         {
-            dot (phaseRight, screen::kViolet);
-            unitRight = unit (phaseRight);
+            dot (shown.phaseRight, screen::kViolet);
+            unitRight = unit (shown.phaseRight);
         }
-
-        g.setColour (tess::kCream.withAlpha (0.05f));
-        g.fillRoundedRectangle (layout.frame, 8.0f);
 
         const auto plot = layout.plot;
         switch (mode)
         {
             case tessdsp::tremolo:
-                paintTremolo (g, plot, screen::tremoloLevel (unitLeft, depth), screen::tremoloLevel (unitRight, depth));
+            {
+                const float levels[] { screen::tremoloLevel (unitLeft, depth), screen::tremoloLevel (unitRight, depth) };
+                const float* level = levels;
+                forEachBar (plot, [&g, &level] (juce::Rectangle<float> bar, juce::Colour colour, const char*)
+                {
+                    const float top = bar.getY() + (1.0f - *level++) * bar.getHeight();
+                    g.setColour (colour);
+                    g.fillRoundedRectangle (bar.getX(), top, bar.getWidth(), juce::jmax (0.0f, bar.getBottom() - top), 4.0f);
+                });
                 break;
+            }
             case tessdsp::autoPan:
-                paintPan (g, plot, screen::panPosition (unitLeft, depth));
+            {
+                const float position = screen::panPosition (unitLeft, depth);
+                const auto colour = screen::panColour (position);
+                const juce::Point<float> centre { plot.getX() + position * plot.getWidth(), plot.getY() + plot.getHeight() / 2.0f };
+                g.setColour (colour.withAlpha (0.3f));
+                g.fillEllipse (juce::Rectangle<float> (32.0f, 32.0f).withCentre (centre));
+                g.setColour (colour);
+                g.fillEllipse (juce::Rectangle<float> (16.0f, 16.0f).withCentre (centre));
                 break;
+            }
             case tessdsp::chorus:
             case tessdsp::vibrato:
             {
@@ -137,7 +310,7 @@ public:
                         return height;
                     });
                 };
-                strokeChannels (g, tapsCurve (phaseLeft), tapsCurve (phaseRight));
+                strokeChannels (g, tapsCurve (shown.phaseLeft), tapsCurve (shown.phaseRight));
                 break;
             }
             default:
@@ -154,7 +327,7 @@ public:
             }
         }
 
-        if (bypassed)
+        if (shown.bypassed)
         {
             g.setColour (tess::kBlue);
             g.setFont (juce::FontOptions (12.0f, juce::Font::bold));
@@ -163,7 +336,6 @@ public:
         }
     }
 
-private:
     // A curve across the plot whose height (0..1) fills 85 % of the plot.
     template <typename Height>
     static juce::Path curve (juce::Rectangle<float> plot, Height height)
@@ -191,48 +363,60 @@ private:
         g.strokePath (right, stroke);
     }
 
-    static void paintBar (juce::Graphics& g, juce::Rectangle<float> bar, float level, juce::Colour colour,
-                          const juce::String& label)
-    {
-        g.setColour (colour.withAlpha (0.15f));
-        g.fillRoundedRectangle (bar, 4.0f);
-        const float top = bar.getY() + (1.0f - level) * bar.getHeight();
-        g.setColour (colour);
-        g.fillRoundedRectangle (bar.getX(), top, bar.getWidth(), juce::jmax (0.0f, bar.getBottom() - top), 4.0f);
-        g.setColour (tess::kCream.withAlpha (0.6f));
-        g.setFont (juce::FontOptions (10.0f, juce::Font::bold));
-        g.drawText (label, juce::Rectangle<float> (bar.getX() - 10.0f, bar.getBottom() + 2.0f, bar.getWidth() + 20.0f, 12.0f),
-                    juce::Justification::centred, true);
-    }
-
-    static void paintTremolo (juce::Graphics& g, juce::Rectangle<float> plot, float left, float right)
+    // The tremolo's two bars, left then right: 34 wide, as high as the plot, 34 apart
+    // and centred in it.
+    template <typename PaintBar>
+    static void forEachBar (juce::Rectangle<float> plot, PaintBar paintBar)
     {
         const float x = plot.getX() + (plot.getWidth() - 102.0f) / 2.0f;
-        paintBar (g, { x, plot.getY(), 34.0f, plot.getHeight() }, left, tess::kCyan, "L");
-        paintBar (g, { x + 68.0f, plot.getY(), 34.0f, plot.getHeight() }, right, screen::kViolet, "R");
+        paintBar (juce::Rectangle<float> { x, plot.getY(), 34.0f, plot.getHeight() }, tess::kCyan, "L");
+        paintBar (juce::Rectangle<float> { x + 68.0f, plot.getY(), 34.0f, plot.getHeight() }, screen::kViolet, "R");
     }
 
-    static void paintPan (juce::Graphics& g, juce::Rectangle<float> plot, float position)
+    // The transform from a component's coordinates to its top-level component's.
+    static juce::AffineTransform placementInTopLevel (const juce::Component& component)
     {
-        const float centreY = plot.getY() + plot.getHeight() / 2.0f;
-        g.setColour (tess::kCream.withAlpha (0.2f));
-        g.fillRect (juce::Rectangle<float> (plot.getX(), centreY - 1.0f, plot.getWidth(), 2.0f));
-
-        g.setColour (tess::kCream.withAlpha (0.6f));
-        g.setFont (juce::FontOptions (11.0f, juce::Font::bold));
-        g.drawText ("L", juce::Rectangle<float> (plot.getX() - 4.0f, centreY + 8.0f, 16.0f, 14.0f), juce::Justification::centred, true);
-        g.drawText ("R", juce::Rectangle<float> (plot.getRight() - 12.0f, centreY + 8.0f, 16.0f, 14.0f),
-                    juce::Justification::centred, true);
-
-        const auto colour = screen::panColour (position);
-        const juce::Point<float> centre { plot.getX() + position * plot.getWidth(), centreY };
-        g.setColour (colour.withAlpha (0.3f));
-        g.fillEllipse (juce::Rectangle<float> (32.0f, 32.0f).withCentre (centre));
-        g.setColour (colour);
-        g.fillEllipse (juce::Rectangle<float> (16.0f, 16.0f).withCentre (centre));
+        juce::AffineTransform placement;
+        for (auto* c = &component; c->getParentComponent() != nullptr; c = c->getParentComponent())
+            placement = placement.translated (c->getPosition().toFloat()).followedBy (c->getTransform());
+        return placement;
     }
+
+    // Sets g up as JUCE sets up the context in which it paints this screen, painting
+    // the top-level component at the device's density: the same transforms, applied in
+    // the same order, so that every edge falls on the same fraction of a pixel and the
+    // images hold the pixels a paint straight onto the device would give.
+    void placeAsPainted (juce::Graphics& g, float density) const
+    {
+        if (density != 1.0f)
+            g.addTransform (juce::AffineTransform::scale (density));
+        replayPlacement (g, *this);
+    }
+
+    static void replayPlacement (juce::Graphics& g, const juce::Component& component)
+    {
+        if (auto* parent = component.getParentComponent())
+        {
+            replayPlacement (g, *parent);
+            if (component.isTransformed())
+                g.addTransform (component.getTransform());
+            g.setOrigin (component.getPosition());
+        }
+    }
+
+    // The images hold the device's pixels from the top-level component's origin on; a
+    // screen placed further out than this is painted without them.
+    static constexpr juce::int64 kLargestImage = 4096 * 4096;
 
     ModulationProcessor& processor;
+
+    juce::Image still;   // the still part on the background
+    juce::Image picture; // the still part with the moving part over it
+    juce::AffineTransform imagePlacement;
+    float imageDensity = 0.0f;
+    Shown shownInStill;
+    Shown shownInPicture;
+    bool pictureIsCurrent = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModScreen)
 };
@@ -244,6 +428,10 @@ public:
     ModEditor (ModulationProcessor& processorToShow, std::unique_ptr<tess::Editor> panelToOwn)
         : AudioProcessorEditor (processorToShow), panel (std::move (panelToOwn)), screen (processorToShow)
     {
+        // Every one of the three paints its whole area with the background first, so
+        // JUCE need not paint what lies behind any of them.
+        setOpaque (true);
+        panel->setOpaque (true);
         addAndMakeVisible (*panel);
         addAndMakeVisible (screen);
         setSize (panel->getWidth(), panel->getHeight() + screen::kHeight);

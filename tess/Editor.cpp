@@ -313,28 +313,34 @@ void Editor::paint (juce::Graphics& g)
     if (backdrop)
         backdrop (g, getLocalBounds());
 
+    // The meter's area is repainted on every tick; what lies outside a repainted area
+    // is not drawn at all, which saves laying out its texts and scaling the logo.
     if (logo.isValid())
     {
         const juce::Rectangle<int> target { 12, 12, juce::jmax (0, leftPanel - 24), juce::jmax (0, height - 24) };
-        if (! target.isEmpty())
+        if (! target.isEmpty() && g.clipRegionIntersects (target))
             g.drawImage (logo, target.toFloat(), juce::RectanglePlacement::centred, false);
     }
 
-    const juce::Font titleFont { juce::FontOptions (22.0f, juce::Font::bold) };
-    g.setColour (kCyan);
-    g.setFont (titleFont);
-    g.drawText (title,
-                juce::Rectangle<float> ((float) (leftPanel + 8), 0.0f, (float) juce::jmax (0, width - leftPanel - 8),
-                                        (float) juce::jmin (height, 44)),
-                juce::Justification::centredLeft, true);
-
     shownLatency = processor.getLatencySamples();
-    const int titleWidth = juce::roundToInt (juce::GlyphArrangement::getStringWidth (titleFont, title));
-    g.setColour (kCream.withAlpha ((juce::uint8) 0x73));
-    g.setFont (juce::FontOptions (10.5f, juce::Font::bold));
-    g.drawText (latencyText (shownLatency, processor.getSampleRate()),
-                juce::Rectangle<float> ((float) (leftPanel + titleWidth + 22), 15.0f, 150.0f, 14.0f),
-                juce::Justification::centredLeft, true);
+    if (g.clipRegionIntersects ({ 0, 0, width, juce::jmin (height, kHeaderHeight) }))
+    {
+        const juce::Font titleFont { juce::FontOptions (22.0f, juce::Font::bold) };
+        g.setColour (kCyan);
+        g.setFont (titleFont);
+        g.drawText (title,
+                    juce::Rectangle<float> ((float) (leftPanel + 8), 0.0f, (float) juce::jmax (0, width - leftPanel - 8),
+                                            (float) juce::jmin (height, 44)),
+                    juce::Justification::centredLeft, true);
+
+        if (titleWidth < 0) // the title never changes: lay it out once
+            titleWidth = juce::roundToInt (juce::GlyphArrangement::getStringWidth (titleFont, title));
+        g.setColour (kCream.withAlpha ((juce::uint8) 0x73));
+        g.setFont (juce::FontOptions (10.5f, juce::Font::bold));
+        g.drawText (latencyText (shownLatency, processor.getSampleRate()),
+                    juce::Rectangle<float> ((float) (leftPanel + titleWidth + 22), 15.0f, 150.0f, 14.0f),
+                    juce::Justification::centredLeft, true);
+    }
 
     // Headings span the grid less the cells' inset at both ends, with a rule under them.
     const int sectionLeft = kLeftPanelWidth + grid::kCellInset;

@@ -150,6 +150,7 @@ private:
     juce::Image logo;
     int shownLatency = -1;
     juce::String title;
+    int titleWidth = -1; // of the title in its font; measured by the first paint that draws it
     juce::String meterCaption;
     std::function<float()> levelSource;
     std::function<juce::String()> textSource;

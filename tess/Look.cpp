@@ -200,6 +200,12 @@ void Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int hei
     const auto r = k.bodyRadius;
     const auto q = k.capRadius;
 
+    // Nothing to draw when the area being repainted misses the knob: the level meter's
+    // area, repainted many times a second, overlaps the edge of a knob's cell.
+    const auto reach = juce::jmax (k.arcRadius + kArcThickness * 0.5f, k.glowRadius + 3.5f) + 1.0f;
+    if (! g.clipRegionIntersects (juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (k.centre).getSmallestIntegerContainer()))
+        return;
+
     // Drop shadow, offset downwards as if lit from above.
     {
         const auto shadowY = cy + 3.5f;

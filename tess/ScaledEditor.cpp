@@ -101,6 +101,9 @@ ScaledEditor::ScaledEditor (juce::AudioProcessor& processorToEdit, juce::AudioPr
 ScaledEditor::ScaledEditor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorEditor* innerEditor, juce::File file)
     : AudioProcessorEditor (processorToEdit), inner (innerEditor), sizeFile (std::move (file))
 {
+    // The strip and whatever the inner editor leaves uncovered are filled in paint, so
+    // the host need not paint behind the wrapper.
+    setOpaque (true);
     addAndMakeVisible (*inner);
 
     scaleButton.setColour (juce::TextButton::buttonColourId, kPanel);
@@ -119,6 +122,14 @@ ScaledEditor::~ScaledEditor() = default;
 
 void ScaledEditor::paint (juce::Graphics& g)
 {
+    // An opaque inner editor paints every pixel it covers whole, so the fill leaves those
+    // out: its screen repaints many times a second, and each fill would be wasted. The
+    // pixels along its edges that it covers only in part are filled.
+    if (inner->isOpaque())
+    {
+        const auto covered = inner->getLocalBounds().toFloat().transformedBy (inner->getTransform());
+        g.excludeClipRegion (covered.getLargestIntegerWithin());
+    }
     g.fillAll (kBg);
     g.setColour (kCream.withAlpha ((juce::uint8) 0x0f));
     g.fillRect (0, kStripHeight - 1, getWidth(), 1);
