@@ -49,7 +49,7 @@ void screenPaintMoving (benchmark::State& state)
 {
     ModulationProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    auto& screen = *editor->getChildComponent (1);
+    auto& screen = *screenOf (*editor);
     float phase = 0.0f;
     paint (state, screen, screen.getLocalBounds(), [&]
     {
@@ -65,7 +65,7 @@ void meterPaint (benchmark::State& state)
 {
     ModulationProcessor processor;
     tess::ScaledEditor editor (processor, processor.createEditor(), juce::File()); // no window-size file
-    auto* panel = dynamic_cast<tess::Editor*> (editor.getInner().getChildComponent (0));
+    auto* panel = panelOf (editor.getInner());
     const auto area = editor.getLocalArea (panel, tess::Editor::meterRepaintArea (panel->getMeterBounds()));
     paint (state, editor, area, [] {});
 }

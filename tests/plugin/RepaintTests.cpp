@@ -3,6 +3,7 @@
 // area) give exactly the pixels of a full paint by a freshly opened editor.
 
 #include "EditorHelpers.h"
+#include "ModEditor.h"
 #include "PluginHelpers.h"
 
 #include "tess/ScaledEditor.h"
@@ -28,8 +29,8 @@ struct Window
         folder.deleteRecursively();
     }
 
-    juce::Component& screen() const { return *editor->getInner().getChildComponent (1); }
-    tess::Editor& panel() const { return *dynamic_cast<tess::Editor*> (editor->getInner().getChildComponent (0)); }
+    juce::Component& screen() const { return *screenOf (editor->getInner()); }
+    tess::Editor& panel() const { return *panelOf (editor->getInner()); }
 
     juce::Image snapshot() const { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 
