@@ -1,6 +1,6 @@
 // Arbitrary bytes as a saved state: the plug-in must never crash, a block it refuses must
 // change no parameter, and whatever it accepts must leave every parameter finite and in
-// its range.
+// its range, and save again with all twelve values.
 
 #include "Processor.h"
 
@@ -54,9 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::abort(); // a parameter left its range
     }
 
-    // What was restored saves and restores again to the same values.
+    // What was restored saves every parameter's value, and restores again to the same values.
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
+    const auto xml = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
+    if (xml == nullptr || xml->getNumChildElements() != params::count)
+        std::abort();
+    for (const auto* element : xml->getChildIterator())
+    {
+        const int index = params::indexOf (element->getStringAttribute ("id").toStdString());
+        const auto value = readNumber (element->getStringAttribute ("value"));
+        if (index < 0 || ! value || *value < params::kTable[static_cast<size_t> (index)].minimum
+            || *value > params::kTable[static_cast<size_t> (index)].maximum)
+            std::abort();
+    }
     processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     if (values (processor) != after)
         std::abort();
