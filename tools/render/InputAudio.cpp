@@ -99,6 +99,18 @@ juce::String checkChunks (juce::InputStream& in, Container& container)
         }
         else if (rf64 && std::memcmp (chunk, "data", 4) == 0 && rf64DataLength)
             length = *rf64DataLength;
+        else if (container == Container::riff && std::memcmp (chunk, "fmt ", 4) == 0)
+        {
+            // JUCE's reader derives the frame size from the byte rate when a format claims
+            // more than 64 bits per sample, dividing by the sample rate as a signed int,
+            // which can overflow. No format we read has such samples.
+            char format[16];
+            if (length < 16 || in.read (format, 16) != 16)
+                return "the file is damaged (its 'fmt ' chunk is too short)";
+            const auto bits = juce::ByteOrder::littleEndianShort (format + 14);
+            if (bits == 0 || bits > 64)
+                return "its samples of " + juce::String (bits) + " bits are not supported";
+        }
 
         const juce::int64 left = size - position - 8;
         if (length < 0 || length > left)
@@ -123,8 +135,11 @@ InputAudio check (std::unique_ptr<juce::AudioFormatReader> reader, juce::int64 f
     if (reader->sampleRate > kHighestSampleRate)
         return refuse ("its sample rate of " + juce::String (reader->sampleRate) + " Hz is above the highest supported ("
                        + juce::String (kHighestSampleRate) + " Hz)");
-    if (reader->bitsPerSample < 1 || reader->bitsPerSample > 64)
-        return refuse ("it has " + juce::String (reader->bitsPerSample) + " bits per sample");
+    // JUCE's WAV and AIFF readers convert samples of these sizes only; a frame of other
+    // sizes could even be zero bytes, which their reading loops divide by.
+    const auto bits = reader->bitsPerSample;
+    if (container != Container::other ? bits != 8 && bits != 16 && bits != 24 && bits != 32 : bits < 1 || bits > 32)
+        return refuse ("its samples of " + juce::String (bits) + " bits are not supported");
 
     // The frames a header claims must fit in the file: uncompressed, each frame takes its
     // full size in bytes.
