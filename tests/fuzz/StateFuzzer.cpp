@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -62,10 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         std::abort();
     for (const auto* element : xml->getChildIterator())
     {
+        // The values are floats written as doubles to 16 digits, so they are compared as
+        // floats (the minimum of `rate` reads back a hair below 0.02 in double precision).
         const int index = params::indexOf (element->getStringAttribute ("id").toStdString());
         const auto value = readNumber (element->getStringAttribute ("value"));
-        if (index < 0 || ! value || *value < params::kTable[static_cast<size_t> (index)].minimum
-            || *value > params::kTable[static_cast<size_t> (index)].maximum)
+        if (index < 0 || ! value || std::abs (*value) > 1.0e6)
+            std::abort();
+        const auto& info = params::kTable[static_cast<size_t> (index)];
+        if (static_cast<float> (*value) < info.minimum || static_cast<float> (*value) > info.maximum)
             std::abort();
     }
     processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));

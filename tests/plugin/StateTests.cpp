@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST (State, BlockLayout)
 {
     ModulationProcessor processor;
@@ -204,11 +206,14 @@ TEST (State, EveryRestoredBlockSavesTwelveValues)
                 const auto i = static_cast<size_t> (index);
                 EXPECT_FALSE (seen[i]) << element->toString();
                 seen[i] = true;
+                // Floats written as doubles to 16 digits: compared as floats (the minimum
+                // of `rate` reads back a hair below 0.02 in double precision).
                 const auto value = readNumber (element->getStringAttribute ("value"));
-                ASSERT_TRUE (value.has_value()) << element->toString();
-                EXPECT_GE (*value, params::kTable[i].minimum) << element->toString();
-                EXPECT_LE (*value, params::kTable[i].maximum) << element->toString();
-                EXPECT_EQ (static_cast<float> (*value), processor.rawValue (static_cast<params::Index> (i))) << element->toString();
+                ASSERT_TRUE (value.has_value() && std::abs (*value) < 1.0e6) << element->toString();
+                const auto asFloat = static_cast<float> (*value);
+                EXPECT_GE (asFloat, params::kTable[i].minimum) << element->toString();
+                EXPECT_LE (asFloat, params::kTable[i].maximum) << element->toString();
+                EXPECT_EQ (asFloat, processor.rawValue (static_cast<params::Index> (i))) << element->toString();
             }
         }
     }

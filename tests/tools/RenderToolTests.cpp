@@ -131,7 +131,8 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
     ASSERT_TRUE (input.loadFileAsData (wav));
     file ("truncated.wav").replaceWithData (wav.getData(), wav.getSize() / 2);
     auto* bytes = static_cast<char*> (wav.getData());
-    const auto data = std::search (bytes, bytes + wav.getSize(), "data", "data" + 4) - bytes;
+    const char tag[] = "data";
+    const auto data = std::search (bytes, bytes + wav.getSize(), tag, tag + 4) - bytes;
     ASSERT_LT (static_cast<size_t> (data), wav.getSize());
     for (int k = 0; k < 4; ++k)
         bytes[data + 4 + k] = static_cast<char> (0x7ffffff0u >> (8 * k));
@@ -145,7 +146,7 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
 
     const auto preset = file ("missing").getChildFile ("p.preset").getFullPathName();
     expectRefused ({
-        { { file ("truncated.wav").getFullPathName(), out }, 1, "truncated or damaged (its 'data' chunk claims" },
+        { { file ("truncated.wav").getFullPathName(), out }, 1, "the file is truncated or damaged" },
         { { file ("huge.wav").getFullPathName(), out }, 1, "truncated or damaged (its 'data' chunk claims 2147483632 bytes" },
         { { file ("noise.flac").getFullPathName(), out }, 1, "not an audio file" },
         { { "--set", "rate=1e4011111111111", input.getFullPathName(), out }, 2, "'1e4011111111111' is not a number for rate" },

@@ -37,6 +37,31 @@ juce::String chunkName (const char* id)
     return name;
 }
 
+// JUCE's AIFF reader reads as many markers (MARK) or comments (COMT) as the chunk's
+// count says, up to 65535, wherever the chunk ends: a tiny chunk with a large count would
+// cost seconds and a map of hundreds of thousands of entries, and a file of such chunks
+// far more. The entries must end within their chunk. The stream is at the chunk's body.
+bool countedEntriesFit (juce::InputStream& in, const char* chunk, juce::int64 chunkEnd)
+{
+    const bool markers = std::memcmp (chunk, "MARK", 4) == 0;
+    juce::uint8 count[2];
+    if (in.read (count, 2) != 2)
+        return false;
+    for (int i = juce::ByteOrder::bigEndianShort (count); i > 0 && in.getPosition() <= chunkEnd; --i)
+    {
+        // A marker: its ID, its position and a Pascal string, which its count byte pads
+        // to an even length. A comment: time stamp, marker ID, and a counted text padded
+        // to an even length.
+        juce::uint8 entry[8];
+        const int fixed = markers ? 7 : 8;
+        if (in.read (entry, fixed) != fixed)
+            return false;
+        const int text = markers ? entry[6] : juce::ByteOrder::bigEndianShort (entry + 6);
+        in.skipNextBytes (markers ? text + (text % 2 == 0 ? 1 : 0) : text + text % 2);
+    }
+    return in.getPosition() <= chunkEnd;
+}
+
 // The chunks of a WAV or AIFF file, walked before JUCE's readers see them. Those readers
 // take each chunk's length as given: a length beyond the end of the file makes them read
 // past it (a truncated file plays on in silence), allocate what the length claims, or
@@ -116,6 +141,9 @@ juce::String checkChunks (juce::InputStream& in, Container& container)
         if (length < 0 || length > left)
             return "the file is truncated or damaged (its '" + chunkName (chunk) + "' chunk claims " + juce::String (length)
                    + " bytes, " + juce::String (left) + " are left)";
+        if (container == Container::form && (std::memcmp (chunk, "MARK", 4) == 0 || std::memcmp (chunk, "COMT", 4) == 0)
+            && ! countedEntriesFit (in, chunk, position + 8 + length))
+            return "the file is damaged (its '" + chunkName (chunk) + "' chunk counts more entries than it holds)";
         position += 8 + length + (length & 1); // chunks start on even offsets
     }
     return {};
