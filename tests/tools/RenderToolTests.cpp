@@ -171,6 +171,17 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
         { { "--save-preset", preset, input.getFullPathName(), out }, 1, "no such folder" },
         { { "--set", "depth=10", "--save-preset", preset }, 1, "no such folder" },
     }, { "in.wav", "quad.wav", "notes.txt", "bad.preset", "truncated.wav", "huge.wav", "noise.flac" });
+
+    // An argument that is not UTF-8, made by the shell (no JUCE string can hold one).
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start ({ "sh", "-c", "exec \"$0\" --set \"$(printf 'mode=\\353')\" --save-preset \"$1\"", TESS_RENDER_PATH,
+                                  file ("p.preset").getFullPathName() },
+                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    EXPECT_EQ (process.getExitCode(), 2u) << output;
+    EXPECT_EQ (output, "tess-render: argument 2 is not valid UTF-8\n");
+    EXPECT_FALSE (file ("p.preset").exists());
 }
 
 TEST_F (RenderTool, RefusesOptionsThatDoNotApply)
