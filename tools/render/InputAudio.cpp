@@ -141,6 +141,10 @@ juce::String checkChunks (juce::InputStream& in, Container& container)
         if (length < 0 || length > left)
             return "the file is truncated or damaged (its '" + chunkName (chunk) + "' chunk claims " + juce::String (length)
                    + " bytes, " + juce::String (left) + " are left)";
+        // JUCE's reader of Apple Loops tags ("cate") reads past the end of the chunk's text,
+        // and builds strings from its bytes unchecked: such files are not read at all.
+        if (container == Container::form && std::memcmp (chunk, "cate", 4) == 0)
+            return "its Apple Loops tags ('cate' chunk) are not supported";
         if (container == Container::form && (std::memcmp (chunk, "MARK", 4) == 0 || std::memcmp (chunk, "COMT", 4) == 0)
             && ! countedEntriesFit (in, chunk, position + 8 + length))
             return "the file is damaged (its '" + chunkName (chunk) + "' chunk counts more entries than it holds)";
