@@ -64,9 +64,9 @@ bool countedEntriesFit (juce::InputStream& in, const char* chunk, juce::int64 ch
 
 // The chunks of a WAV or AIFF file, walked before JUCE's readers see them. Those readers
 // take each chunk's length as given: a length beyond the end of the file makes them read
-// past it (a truncated file plays on in silence), allocate what the length claims, or
-// loop for ever in the metadata readers. So every chunk, and the file's own header, must
-// fit inside the file. Returns why the file is refused, or nothing.
+// past it (a truncated file plays on in silence) or allocate what the length claims, and
+// their metadata readers loop until they reach a chunk's end. So every chunk, and the
+// file's own header, must fit inside the file. Returns why the file is refused, or nothing.
 juce::String checkChunks (juce::InputStream& in, Container& container)
 {
     const juce::int64 size = in.getTotalLength();
