@@ -91,6 +91,16 @@ if(TESS_FLAC_FOUND)
     target_link_libraries(TessModulation PUBLIC PkgConfig::TESS_FLAC)
 endif()
 
+# JUCE's FLAC reader shifts every decoded sample left to full scale, negative ones too:
+# defined from C++20 on and two's complement with every compiler, but undefined in
+# C++17, so the undefined-behaviour build would stop on the first negative sample of any
+# FLAC file. That one check is off in that one function (tests/sanitizers/ubsan.ignore).
+if(TESS_SANITIZE MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    get_target_property(_tess_juce_modules juce::juce_audio_formats INTERFACE_JUCE_MODULE_PATH)
+    set_source_files_properties("${_tess_juce_modules}/juce_audio_formats/juce_audio_formats.cpp" PROPERTIES
+        COMPILE_OPTIONS "-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tests/sanitizers/ubsan.ignore")
+endif()
+
 # Lets a test, tool or benchmark use the shared code library without compiling the
 # JUCE modules again: it sees the same headers and settings as the library and links
 # the library's objects.

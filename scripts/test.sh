@@ -4,11 +4,11 @@
 #      VST3 and LV2 in hosts, and the standalone application in a window; then the
 #      engine's tests on an emulated processor without AVX;
 #   2. the same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build (clang),
-#      then each fuzzer for a bounded time;
+#      then each fuzz target for a bounded time (scripts/fuzz.sh);
 #   3. the thread test in a ThreadSanitizer build;
 #   4. the DSP core and its tests cross-compiled for aarch64 and run under qemu-aarch64.
 # TESS_TEST_STAGES picks stages (default "release asan fuzz tsan aarch64"); TESS_FUZZ_SECONDS
-# sets each fuzzer's time (default 60).
+# sets each fuzz target's time (default 45).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 stages=${TESS_TEST_STAGES:-release asan fuzz tsan aarch64}
@@ -52,23 +52,13 @@ if has_stage asan; then
 fi
 
 if has_stage fuzz; then
-    seconds=${TESS_FUZZ_SECONDS:-60}
-    for target in state engine; do
-        echo "== fuzzing the $target for $seconds s"
-        scratch=$(mktemp -d)
-        # New inputs go to a scratch corpus; the committed seeds are only read.
-        status=0
-        ASAN_OPTIONS=detect_leaks=0 "$root/build-asan/tests/fuzz/tess_${target}_fuzzer" \
-            -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -artifact_prefix="$scratch/" \
-            "$scratch" "$root/tests/fuzz/corpus/$target" > "$scratch/log" 2>&1 || status=$?
-        grep -E "^Done|number_of_executed_units|exec/s|ERROR|SUMMARY" "$scratch/log" || true
-        if [ "$status" -ne 0 ]; then
-            tail -n 60 "$scratch/log"
-            echo "the $target fuzzer failed"
-            exit 1
-        fi
-        rm -rf "$scratch"
-    done
+    # Each target for a bounded time from its committed seeds, with a scratch corpus, so
+    # that the run does not depend on what earlier campaigns found (scripts/fuzz.sh alone
+    # runs the long campaigns).
+    scratch=$(mktemp -d)
+    TESS_FUZZ_BUILD=0 TESS_FUZZ_BUILD_DIR="$root/build-asan" TESS_FUZZ_CACHE="$scratch" \
+        ASAN_OPTIONS=detect_leaks=0 "$root/scripts/fuzz.sh" "${TESS_FUZZ_SECONDS:-45}" state engine text audio-file
+    rm -rf "$scratch"
 fi
 
 if has_stage tsan; then

@@ -8,6 +8,50 @@
 
 namespace
 {
+// Hosts send the text a user types into their own field for a parameter, and the editor's
+// text boxes go the same way. JUCE's default reading would accept any text that starts with
+// a number, through a reader with undefined behaviour on long exponents. Ours reads a plain
+// number, followed by the parameter's unit if the user typed it ("50 %", "-3dB", "0.8 hz");
+// text that is no number leaves the parameter where it is.
+class FloatParameter final : public juce::AudioParameterFloat
+{
+public:
+    using AudioParameterFloat::AudioParameterFloat;
+
+private:
+    float getValueForText (const juce::String& text) const override
+    {
+        auto typed = text.trim();
+        if (const auto unit = getLabel(); unit.isNotEmpty() && typed.endsWithIgnoreCase (unit))
+            typed = typed.dropLastCharacters (unit.length());
+        if (const auto number = readNumber (typed))
+            // Limited in double precision, so that the conversion to float is always defined.
+            return convertTo0to1 (static_cast<float> (std::clamp (*number, static_cast<double> (range.start),
+                                                                   static_cast<double> (range.end))));
+        return convertTo0to1 (get());
+    }
+};
+
+// A choice is typed as its text, without regard to letter case, or as its index (the
+// value a saved state holds), rounded to the nearest one within the list.
+class ChoiceParameter final : public juce::AudioParameterChoice
+{
+public:
+    using AudioParameterChoice::AudioParameterChoice;
+
+private:
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto typed = text.trim();
+        for (int i = 0; i < choices.size(); ++i)
+            if (typed.equalsIgnoreCase (choices[i]))
+                return convertTo0to1 (static_cast<float> (i));
+        if (const auto number = readNumber (typed))
+            return convertTo0to1 (static_cast<float> (std::clamp (std::round (*number), 0.0,
+                                                                  static_cast<double> (choices.size() - 1))));
+        return convertTo0to1 (static_cast<float> (getIndex()));
+    }
+};
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 {
@@ -23,14 +67,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
             juce::StringArray choices;
             for (int i = 0; i < info.numChoices; ++i)
                 choices.add (toJuceString (info.choices[static_cast<size_t> (i)]));
-            layout.add (std::make_unique<juce::AudioParameterChoice> (id, toJuceString (info.name), choices,
-                                                                      static_cast<int> (info.defaultValue)));
+            layout.add (std::make_unique<ChoiceParameter> (id, toJuceString (info.name), choices,
+                                                           static_cast<int> (info.defaultValue)));
         }
         else
         {
             const juce::NormalisableRange<float> range { info.minimum, info.maximum, info.step, info.skew };
-            layout.add (std::make_unique<juce::AudioParameterFloat> (id, toJuceString (info.name), range,
-                                                                     info.defaultValue, withLabel (info.label)));
+            layout.add (std::make_unique<FloatParameter> (id, toJuceString (info.name), range, info.defaultValue,
+                                                          withLabel (info.label)));
         }
     }
     return layout;
@@ -63,7 +107,13 @@ public:
     float getDefaultValue() const override { return 0.0f; }
     juce::String getName (int maximumLength) const override { return juce::String ("Bypass").substring (0, maximumLength); }
     juce::String getLabel() const override { return {}; }
-    float getValueForText (const juce::String& text) const override { return text.getFloatValue() >= 0.5f ? 1.0f : 0.0f; }
+    // A number (on above 0.5), or else the texts of `bypass` itself ("Bypass", "Active").
+    float getValueForText (const juce::String& text) const override
+    {
+        if (const auto number = readNumber (text))
+            return *number > 0.5 ? 1.0f : 0.0f;
+        return target.getValueForText (text) > 0.5f ? 1.0f : 0.0f;
+    }
     bool isBoolean() const override { return true; }
     int getNumSteps() const override { return 2; }
 
@@ -264,8 +314,36 @@ void ModulationProcessor::announceParameterValues()
 void ModulationProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // copyState() writes the parameter values into the tree and copies it under the
-    // tree's lock; copyXmlToBinary writes "VC2!", the length, one-line XML and a zero.
-    if (const auto xml = apvts.copyState().createXml())
+    // tree's lock. It writes a value only for a parameter that has moved since, though,
+    // so the copy is checked against every parameter: a saved state always holds all
+    // twelve values, each what the parameter holds now. copyXmlToBinary then writes
+    // "VC2!", the length, one-line XML and a zero.
+    auto state = apvts.copyState();
+    for (size_t i = 0; i < params::kTable.size(); ++i)
+    {
+        const auto& info = params::kTable[i];
+        const auto id = toJuceString (info.id);
+        auto element = state.getChildWithProperty ("id", id);
+        if (! element.isValid())
+        {
+            element = juce::ValueTree ("PARAM");
+            element.setProperty ("id", id, nullptr);
+            state.appendChild (element, nullptr);
+        }
+
+        // A stored number that reads back as the current value stays as it is, so that
+        // a restored "0.8" is saved as "0.8".
+        const float current = raw[i]->load();
+        const auto* stored = element.getPropertyPointer ("value");
+        const bool storedIsCurrent = stored != nullptr && stored->isDouble()
+                                     && static_cast<double> (*stored) >= info.minimum
+                                     && static_cast<double> (*stored) <= info.maximum
+                                     && static_cast<float> (static_cast<double> (*stored)) == current;
+        if (! storedIsCurrent)
+            element.setProperty ("value", current, nullptr);
+    }
+
+    if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -351,6 +429,16 @@ std::unique_ptr<juce::XmlElement> ModulationProcessor::parseState (const void* d
     return xml;
 }
 
+double ModulationProcessor::legalValue (size_t index, double value) const
+{
+    const auto& info = params::kTable[index];
+    const auto limited = std::clamp (value, static_cast<double> (info.minimum), static_cast<double> (info.maximum));
+    const auto* parameter = apvts.getParameter (toJuceString (info.id));
+    const float legal = parameter->convertFrom0to1 (parameter->convertTo0to1 (static_cast<float> (limited)));
+    // The number as written when it is already the value (a saved "0.8" stays "0.8").
+    return static_cast<float> (limited) == legal ? limited : static_cast<double> (legal);
+}
+
 void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = parseState (data, sizeInBytes);
@@ -364,7 +452,9 @@ void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes
     // - a parameter that the block does not mention keeps its current value (the value
     //   tree state alone would reset it to its default);
     // - an element without a value, or whose value is no finite number, gives the
-    //   parameter its default.
+    //   parameter its default;
+    // - a number outside the range is limited to it, and one between steps goes to the
+    //   nearest step.
     // The elements come in the order of their IDs, the order in which the value tree
     // state creates them, so that restoring a block and saving again gives it back.
     static const auto byId = []
@@ -385,13 +475,16 @@ void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes
             if (element->getStringAttribute ("id") == id)
                 match = element;
 
+        // Every element gets the value its parameter will take, in range and on a step,
+        // so that the tree and the parameters agree from the start.
         juce::ValueTree element ("PARAM");
         element.setProperty ("id", id, nullptr);
         if (match == nullptr)
             element.setProperty ("value", raw[i]->load(), nullptr);
-        else if (match->hasAttribute ("value"))
-            if (const double value = match->getDoubleAttribute ("value"); std::isfinite (value))
-                element.setProperty ("value", value, nullptr);
+        else if (const auto value = readNumber (match->getStringAttribute ("value")))
+            element.setProperty ("value", legalValue (i, *value), nullptr);
+        else
+            element.setProperty ("value", params::kTable[i].defaultValue, nullptr);
         tree.appendChild (element, nullptr);
     }
     apvts.replaceState (tree);

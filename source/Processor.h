@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NumberReader.h"
 #include "Parameters.h"
 #include "Presets.h"
 #include "dsp/Engine.h"
@@ -12,6 +13,12 @@
 
 // A parameter table text as a JUCE string.
 inline juce::String toJuceString (std::string_view text) { return juce::String (text.data(), text.size()); }
+
+// A number in a JUCE string, read as readNumber reads it.
+inline std::optional<double> readNumber (const juce::String& text)
+{
+    return readNumber (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
 
 // The plug-in's audio processor: parameters, state, buses, and the modulation engine.
 class ModulationProcessor : public juce::AudioProcessor
@@ -82,6 +89,8 @@ private:
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     bool programsAreFactoryPresets() const;
     void announceParameterValues();
+    // The value a parameter (by its index in the table) takes when set to a finite value.
+    double legalValue (size_t index, double value) const;
 
     std::array<std::atomic<float>*, params::count> raw {};
     tessdsp::ModulationEngine engine;

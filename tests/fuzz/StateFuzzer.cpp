@@ -1,11 +1,12 @@
 // Arbitrary bytes as a saved state: the plug-in must never crash, a block it refuses must
 // change no parameter, and whatever it accepts must leave every parameter finite and in
-// its range.
+// its range, and save again with all twelve values.
 
 #include "Processor.h"
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -54,9 +55,24 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::abort(); // a parameter left its range
     }
 
-    // What was restored saves and restores again to the same values.
+    // What was restored saves every parameter's value, and restores again to the same values.
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
+    const auto xml = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
+    if (xml == nullptr || xml->getNumChildElements() != params::count)
+        std::abort();
+    for (const auto* element : xml->getChildIterator())
+    {
+        // The values are floats written as doubles to 16 digits, so they are compared as
+        // floats (the minimum of `rate` reads back a hair below 0.02 in double precision).
+        const int index = params::indexOf (element->getStringAttribute ("id").toStdString());
+        const auto value = readNumber (element->getStringAttribute ("value"));
+        if (index < 0 || ! value || std::abs (*value) > 1.0e6)
+            std::abort();
+        const auto& info = params::kTable[static_cast<size_t> (index)];
+        if (static_cast<float> (*value) < info.minimum || static_cast<float> (*value) > info.maximum)
+            std::abort();
+    }
     processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     if (values (processor) != after)
         std::abort();

@@ -78,16 +78,50 @@ TEST (Parameters, RateSkewAndTextConversions)
         const char* typed;
         float value;
     };
+    // Each typed into a fresh plug-in: text that is no number leaves the default.
     const Case cases[] {
         { "rate", "3.456", 3.46f }, { "out", "-30", -24.0f },  { "out", "20", 12.0f },
         { "depth", "33.4", 33.0f }, { "sync", "Sync", 1.0f },  { "note", "1/8T", 10.0f },
         { "mode", "Auto-Pan", 4.0f },
+        // The unit may follow the number.
+        { "depth", "70 %", 70.0f }, { "out", "-3.5dB", -3.5f }, { "rate", " 2 hz ", 2.0f },
+        // Numbers too long for a double, other junk, and finite numbers far out of range.
+        { "mix", "1e4011111111111", 50.0f }, { "mix", "9e999999999", 50.0f }, { "rate", "fast", 0.8f },
+        { "depth", "12,5", 50.0f },           { "tone", "0x10", 0.0f },        { "stereo", "70 Hz", 50.0f },
+        { "out", "1e300", 12.0f },            { "feedback", "-1e300", -90.0f },
+        // A choice by its text in any letter case, or by its index (rounded, limited).
+        { "mode", "auto-pan", 4.0f }, { "mode", "2", 2.0f }, { "mode", "2.6", 3.0f },
+        { "wave", "99", 3.0f },       { "wave", "-1e30", 0.0f }, { "note", "1/2T ", 4.0f },
+        { "note", "quarter", 6.0f },  { "bypass", "nan", 0.0f },
     };
     for (const auto& c : cases)
     {
         auto* parameter = processor.apvts.getParameter (c.id);
         EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (c.typed)), c.value, 1.0e-5f)
             << c.id << " <- " << c.typed;
+    }
+}
+
+TEST (Parameters, ShownTextReadsBackToItsValue)
+{
+    // What a host shows for a value, typed back, gives the same value.
+    ModulationProcessor processor;
+    for (const auto& info : params::kTable)
+    {
+        auto* parameter = processor.apvts.getParameter (toJuceString (info.id));
+        for (const float position : { 0.0f, 0.013f, 0.25f, 0.5f, 0.77f, 0.999f, 1.0f })
+        {
+            const float value = parameter->convertFrom0to1 (position);
+            const auto shown = parameter->getText (parameter->convertTo0to1 (value), 1024);
+            EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValueForText (shown)), value)
+                << info.id << " shown as " << shown;
+            // With the unit too, as a host that shows it may send it back.
+            if (! info.label.empty())
+            {
+                EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValueForText (shown + " " + parameter->getLabel())), value)
+                    << info.id << " shown as " << shown;
+            }
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST (State, BlockLayout)
 {
     ModulationProcessor processor;
@@ -159,4 +161,68 @@ TEST (State, RejectedBlocksChangeNothing)
     const auto block = blockWithText (valid, 1 << 20);
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     EXPECT_EQ (processor.rawValue (params::depth), 10.0f);
+}
+
+TEST (State, EveryRestoredBlockSavesTwelveValues)
+{
+    // Whatever a block held, the state saved after restoring it holds one value for every
+    // parameter, in its range, and that value is what the parameter plays.
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> blocks;
+    for (const auto& file : juce::File (TESS_TEST_DATA_DIR).getChildFile ("states").findChildFiles (juce::File::findFiles, false, "*.state"))
+    {
+        juce::MemoryBlock block;
+        ASSERT_TRUE (file.loadFileAsData (block));
+        blocks.emplace_back (file.getFileName(), block);
+    }
+    for (const char* text : {
+             R"(<TessModulation><PARAM id="mix" value="9e999999999"/><PARAM id="out" value="1e4011111111111"/></TessModulation>)",
+             R"(<TessModulation><PARAM id="mix"/><PARAM id="depth" value=""/><PARAM id="rate" value="0x10"/></TessModulation>)",
+             R"(<TessModulation><PARAM id="depth" value="250"/><PARAM id="mode" value="2.6"/><PARAM id="rate" value="3.456"/></TessModulation>)",
+             R"(<TessModulation><PARAM id="out" value="-1e30"/><PARAM id="note" value="-3"/><PARAM id="tone" value=" 12 "/></TessModulation>)",
+             R"(<TessModulation/>)" })
+        blocks.emplace_back (text, blockWithText (text));
+
+    for (const auto& [name, block] : blocks)
+    {
+        SCOPED_TRACE (name);
+        // Restored over settings away from the defaults, and over the defaults.
+        for (const bool defaults : { false, true })
+        {
+            ModulationProcessor processor;
+            if (! defaults)
+                for (const auto& info : params::kTable)
+                    setParameter (processor, std::string (info.id).c_str(), info.maximum);
+            processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+            const auto saved = stateOf (processor);
+            const auto xml = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
+            ASSERT_NE (xml, nullptr);
+            ASSERT_EQ (xml->getNumChildElements(), params::count) << xml->toString();
+            std::array<bool, params::count> seen {};
+            for (const auto* element : xml->getChildIterator())
+            {
+                const int index = params::indexOf (element->getStringAttribute ("id").toStdString());
+                ASSERT_GE (index, 0) << element->toString();
+                const auto i = static_cast<size_t> (index);
+                EXPECT_FALSE (seen[i]) << element->toString();
+                seen[i] = true;
+                // Floats written as doubles to 16 digits: compared as floats (the minimum
+                // of `rate` reads back a hair below 0.02 in double precision).
+                const auto value = readNumber (element->getStringAttribute ("value"));
+                ASSERT_TRUE (value.has_value() && std::abs (*value) < 1.0e6) << element->toString();
+                const auto asFloat = static_cast<float> (*value);
+                EXPECT_GE (asFloat, params::kTable[i].minimum) << element->toString();
+                EXPECT_LE (asFloat, params::kTable[i].maximum) << element->toString();
+                EXPECT_EQ (asFloat, processor.rawValue (static_cast<params::Index> (i))) << element->toString();
+            }
+        }
+    }
+
+    // The block from the field: its overlong exponent gives `mix` its default.
+    ModulationProcessor processor;
+    setParameter (processor, "mix", 80.0f);
+    juce::MemoryBlock field;
+    ASSERT_TRUE (juce::File (TESS_TEST_DATA_DIR).getChildFile ("states/overlong-exponent.state").loadFileAsData (field));
+    processor.setStateInformation (field.getData(), static_cast<int> (field.getSize()));
+    EXPECT_EQ (processor.rawValue (params::mix), 50.0f);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -125,8 +126,33 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
     const auto out = file ("out.wav").getFullPathName();
     const auto missingFolder = file ("missing").getChildFile ("out.wav").getFullPathName();
 
+    // Damaged inputs: cut short, a data chunk that claims 2 GB, and noise behind FLAC's magic.
+    juce::MemoryBlock wav;
+    ASSERT_TRUE (input.loadFileAsData (wav));
+    file ("truncated.wav").replaceWithData (wav.getData(), wav.getSize() / 2);
+    auto* bytes = static_cast<char*> (wav.getData());
+    const char tag[] = "data";
+    const auto data = std::search (bytes, bytes + wav.getSize(), tag, tag + 4) - bytes;
+    ASSERT_LT (static_cast<size_t> (data), wav.getSize());
+    for (int k = 0; k < 4; ++k)
+        bytes[data + 4 + k] = static_cast<char> (0x7ffffff0u >> (8 * k));
+    file ("huge.wav").replaceWithData (wav.getData(), wav.getSize());
+    juce::MemoryOutputStream flac;
+    flac << "fLaC";
+    juce::Random random (11);
+    for (int i = 0; i < 4000; ++i)
+        flac.writeByte (static_cast<char> (random.nextInt (256)));
+    file ("noise.flac").replaceWithData (flac.getData(), flac.getDataSize());
+
     const auto preset = file ("missing").getChildFile ("p.preset").getFullPathName();
     expectRefused ({
+        { { file ("truncated.wav").getFullPathName(), out }, 1, "the file is truncated or damaged" },
+        { { file ("huge.wav").getFullPathName(), out }, 1, "truncated or damaged (its 'data' chunk claims 2147483632 bytes" },
+        { { file ("noise.flac").getFullPathName(), out }, 1, "not an audio file" },
+        { { "--set", "rate=1e4011111111111", input.getFullPathName(), out }, 2, "'1e4011111111111' is not a number for rate" },
+        { { "--set", "mode=99999999999", input.getFullPathName(), out }, 2, "is not a choice of mode" },
+        { { "--bpm", "9e999999999", input.getFullPathName(), out }, 2, "'9e999999999' is not a number for --bpm" },
+        { { "--change", "10:depth=5,5", input.getFullPathName(), out }, 2, "'5,5' is not a number for depth" },
         { { "--set", "speed=3", input.getFullPathName(), out }, 2, "unknown parameter 'speed' (valid: bypass, mode, rate," },
         { { "--set", "depth=150", input.getFullPathName(), out }, 2, "depth must be between 0 and 100 %, not 150" },
         { { "--set", "mode=Wobble", input.getFullPathName(), out }, 2, "choices: Chorus, Flanger, Phaser, Tremolo, Auto-Pan, Vibrato" },
@@ -144,7 +170,18 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
         // The preset's folder is checked before the audio is rendered.
         { { "--save-preset", preset, input.getFullPathName(), out }, 1, "no such folder" },
         { { "--set", "depth=10", "--save-preset", preset }, 1, "no such folder" },
-    }, { "in.wav", "quad.wav", "notes.txt", "bad.preset" });
+    }, { "in.wav", "quad.wav", "notes.txt", "bad.preset", "truncated.wav", "huge.wav", "noise.flac" });
+
+    // An argument that is not UTF-8, made by the shell (no JUCE string can hold one).
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start ({ "sh", "-c", "exec \"$0\" --set \"$(printf 'mode=\\353')\" --save-preset \"$1\"", TESS_RENDER_PATH,
+                                  file ("p.preset").getFullPathName() },
+                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    EXPECT_EQ (process.getExitCode(), 2u) << output;
+    EXPECT_EQ (output, "tess-render: argument 2 is not valid UTF-8\n");
+    EXPECT_FALSE (file ("p.preset").exists());
 }
 
 TEST_F (RenderTool, RefusesOptionsThatDoNotApply)

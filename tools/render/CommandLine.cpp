@@ -89,11 +89,10 @@ juce::String describe (Action action)
 
 double parseNumber (const juce::String& option, const juce::String& value)
 {
-    const auto trimmed = value.trim();
-    const double parsed = trimmed.getDoubleValue();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("-+0123456789.eE") || ! std::isfinite (parsed))
+    const auto parsed = readNumber (value);
+    if (! parsed)
         usageError ("'" + value + "' is not a number for " + option);
-    return parsed;
+    return *parsed;
 }
 
 juce::int64 parseFrame (const juce::String& text)

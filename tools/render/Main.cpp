@@ -15,6 +15,8 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace tessrender
 {
@@ -86,7 +88,18 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
+    {
+        // A JUCE string made from malformed UTF-8 reads past its end when it is cut into
+        // pieces, so such an argument is refused before it becomes one.
+        const auto length = std::strlen (argv[i]);
+        if (length > static_cast<size_t> (std::numeric_limits<int>::max())
+            || ! juce::CharPointer_UTF8::isValidString (argv[i], static_cast<int> (length)))
+        {
+            std::fprintf (stderr, "tess-render: argument %d is not valid UTF-8\n", i);
+            return tessrender::kUsageError;
+        }
         args.add (juce::String::fromUTF8 (argv[i]));
+    }
     try
     {
         return tessrender::run (tessrender::parseCommandLine (args));

@@ -40,21 +40,20 @@ float parseValue (const params::Info& info, const juce::String& value)
         for (int i = 0; i < info.numChoices; ++i)
             if (trimmed.equalsIgnoreCase (toJuceString (info.choices[static_cast<size_t> (i)])))
                 return static_cast<float> (i);
-        if (trimmed.containsOnly ("0123456789") && trimmed.isNotEmpty() && trimmed.getIntValue() < info.numChoices)
-            return static_cast<float> (trimmed.getIntValue());
+        if (trimmed.containsOnly ("0123456789"))
+            if (const auto index = readNumber (trimmed); index && *index < info.numChoices)
+                return static_cast<float> (*index);
         usageError ("'" + value + "' is not a choice of " + toJuceString (info.id) + " (choices: " + choicesOf (info) + ")");
     }
 
-    const auto number = trimmed.getCharPointer();
-    char* end = nullptr;
-    const float parsed = std::strtof (number.getAddress(), &end);
-    if (trimmed.isEmpty() || end == nullptr || *end != '\0' || ! std::isfinite (parsed))
+    const auto number = readNumber (trimmed);
+    if (! number)
         usageError ("'" + value + "' is not a number for " + toJuceString (info.id));
-    if (parsed < info.minimum || parsed > info.maximum)
+    if (*number < info.minimum || *number > info.maximum)
         usageError (toJuceString (info.id) + " must be between " + juce::String (info.minimum) + " and "
                     + juce::String (info.maximum) + (info.label.empty() ? "" : " " + toJuceString (info.label))
                     + ", not " + value);
-    return parsed;
+    return static_cast<float> (*number);
 }
 
 // A factory preset by its name, without regard to letter case; null for none. (A file
