@@ -1,6 +1,7 @@
 #include "Processor.h"
 
 #include "ModEditor.h"
+#include "XmlText.h"
 #include "dsp/Tempo.h"
 
 #include <algorithm>
@@ -349,59 +350,8 @@ void ModulationProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 namespace
 {
-// Checks the shape of a state's XML text before the XML reader sees it, and returns the
-// deepest element nesting, or -1 for a text to refuse outright. The reader descends
-// recursively, so a text nested deeply enough would exhaust the stack (the plug-in's own
-// state is two levels deep); and it loops for ever on a processing instruction followed
-// by text inside an element, so "<?" is allowed only at the start, where the plug-in
-// writes its XML declaration. Comments, declarations and the like count as no level,
-// which can only make the depth high, never low.
-int checkStructure (const char* text, size_t length)
-{
-    size_t start = 0;
-    while (start < length && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' || text[start] == '\n'))
-        ++start;
-
-    int depth = 0, deepest = 0;
-    for (size_t i = 0; i + 1 < length && text[i] != 0; ++i)
-    {
-        if (text[i] == '<')
-        {
-            const char next = text[i + 1];
-            if (next == '?' && i != start)
-                return -1;
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!')
-                deepest = std::max (deepest, ++depth);
-        }
-        else if (text[i] == '/' && text[i + 1] == '>')
-            --depth;
-    }
-    return deepest;
-}
-
+// The plug-in's own state is two levels deep.
 constexpr int kMaxStateDepth = 32;
-
-// Strict UTF-8 up to the first zero byte: every lead byte followed by as many
-// continuation bytes as it announces. (The XML reader steps over a multi-byte character
-// by its lead byte alone, so a malformed one at the end would take it past the text.)
-bool isValidUtf8 (const unsigned char* text, size_t length)
-{
-    for (size_t i = 0; i < length && text[i] != 0;)
-    {
-        const unsigned char lead = text[i];
-        const size_t extra = lead < 0x80 ? 0 : lead >= 0xc2 && lead <= 0xdf ? 1 : lead >= 0xe0 && lead <= 0xef ? 2
-                                                                            : lead >= 0xf0 && lead <= 0xf4 ? 3 : 4;
-        if (extra == 4 || (extra > 0 && i + extra >= length))
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-            if ((text[i + k] & 0xc0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
-}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> ModulationProcessor::parseState (const void* data, int sizeInBytes)
@@ -414,13 +364,7 @@ std::unique_ptr<juce::XmlElement> ModulationProcessor::parseState (const void* d
     const auto* bytes = static_cast<const unsigned char*> (data);
     const auto declaredLength = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
     const auto textLength = static_cast<size_t> (std::clamp (declaredLength, 0, sizeInBytes - 8));
-    const auto depth = checkStructure (reinterpret_cast<const char*> (bytes + 8), textLength);
-    if (depth < 0 || depth > kMaxStateDepth)
-        return {};
-
-    // The plug-in only ever writes valid UTF-8; anything else could lead the XML reader
-    // past the end of the text.
-    if (! isValidUtf8 (bytes + 8, textLength))
+    if (! isSafeXmlText (reinterpret_cast<const char*> (bytes + 8), textLength, kMaxStateDepth))
         return {};
 
     auto xml = getXmlFromBinary (data, sizeInBytes);

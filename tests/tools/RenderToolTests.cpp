@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -182,6 +183,51 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
     EXPECT_EQ (process.getExitCode(), 2u) << output;
     EXPECT_EQ (output, "tess-render: argument 2 is not valid UTF-8\n");
     EXPECT_FALSE (file ("p.preset").exists());
+}
+
+// JUCE's WAV reader parses the text of 'axml' and 'iXML' chunks as XML, with a reader that
+// runs past the end of malformed UTF-8, recurses per level and loops on a misplaced "<?".
+// Such chunks are refused; the metadata that recorders write is read as before.
+TEST_F (RenderTool, XmlChunksAreCheckedBeforeJuceParsesThem)
+{
+    juce::MemoryBlock wav;
+    ASSERT_TRUE (writeWav ("plain.wav", 1, 480, [] (int, int) { return 0.1f; }).loadFileAsData (wav));
+
+    // The plain file with one more chunk at its end, and the RIFF length to match.
+    const auto withChunk = [&] (const juce::String& name, const char* id, const std::string& body)
+    {
+        juce::MemoryOutputStream out;
+        out.write (wav.getData(), wav.getSize());
+        out.write (id, 4);
+        out.writeInt (static_cast<int> (body.size()));
+        out.write (body.data(), body.size());
+        if (body.size() % 2 != 0)
+            out.writeByte (0);
+        auto bytes = out.getMemoryBlock();
+        const auto riffLength = static_cast<juce::uint32> (bytes.getSize() - 8);
+        for (int k = 0; k < 4; ++k)
+            bytes[4 + k] = static_cast<char> (riffLength >> (8 * k));
+        file (name).replaceWithData (bytes.getData(), bytes.getSize());
+        return file (name).getFullPathName();
+    };
+
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    std::string deep;
+    for (int i = 0; i < 100; ++i)
+        deep += "<a>";
+    const auto good = withChunk ("good.wav", "iXML", "\xef\xbb\xbf" + declaration + "<BWFXML><NOTE>Caf\xc3\xa9</NOTE></BWFXML>");
+    const auto out = file ("out.wav").getFullPathName();
+    EXPECT_EQ (run ({ "--quiet", good, out }).status, 0);
+    EXPECT_EQ (readWav (file ("out.wav")).getNumSamples(), 480);
+    file ("out.wav").deleteFile();
+
+    const juce::String damaged = "chunk is not well-formed UTF-8 XML";
+    expectRefused ({
+        { { withChunk ("cut.wav", "axml", "<axml><dc:title>t\xf0"), out }, 1, "its 'axml' " + damaged },
+        { { withChunk ("latin1.wav", "iXML", declaration + "<BWFXML>Caf\xe9</BWFXML>"), out }, 1, "its 'iXML' " + damaged },
+        { { withChunk ("deep.wav", "iXML", deep), out }, 1, "its 'iXML' " + damaged },
+        { { withChunk ("pi.wav", "iXML", "<BWFXML><?pi?>text</BWFXML>"), out }, 1, "its 'iXML' " + damaged },
+    }, { "plain.wav", "good.wav", "cut.wav", "latin1.wav", "deep.wav", "pi.wav" });
 }
 
 TEST_F (RenderTool, RefusesOptionsThatDoNotApply)

@@ -1,5 +1,7 @@
 #include "InputAudio.h"
 
+#include "XmlText.h"
+
 #include <cstring>
 #include <optional>
 
@@ -60,6 +62,18 @@ bool countedEntriesFit (juce::InputStream& in, const char* chunk, juce::int64 ch
         in.skipNextBytes (markers ? text + (text % 2 == 0 ? 1 : 0) : text + text % 2);
     }
     return in.getPosition() <= chunkEnd;
+}
+
+// Real metadata is a few levels deep; the limit only keeps the XML reader's recursion short.
+constexpr int kDeepestXml = 64;
+
+// The stream is at the chunk's body, which fits in the file.
+bool xmlChunkIsSafe (juce::InputStream& in, juce::int64 length)
+{
+    juce::MemoryBlock text;
+    if (in.readIntoMemoryBlock (text, static_cast<ssize_t> (length)) != static_cast<size_t> (length))
+        return false;
+    return isSafeXmlText (static_cast<const char*> (text.getData()), text.getSize(), kDeepestXml);
 }
 
 // The chunks of a WAV or AIFF file, walked before JUCE's readers see them. Those readers
@@ -148,6 +162,11 @@ juce::String checkChunks (juce::InputStream& in, Container& container)
         if (container == Container::form && (std::memcmp (chunk, "MARK", 4) == 0 || std::memcmp (chunk, "COMT", 4) == 0)
             && ! countedEntriesFit (in, chunk, position + 8 + length))
             return "the file is damaged (its '" + chunkName (chunk) + "' chunk counts more entries than it holds)";
+        // JUCE's WAV reader hands the text of these chunks to its XML reader, which must
+        // not see malformed UTF-8, deep nesting or a misplaced "<?" (see XmlText.h).
+        if (container == Container::riff && (std::memcmp (chunk, "axml", 4) == 0 || std::memcmp (chunk, "iXML", 4) == 0)
+            && ! xmlChunkIsSafe (in, length))
+            return "the file is damaged (its '" + chunkName (chunk) + "' chunk is not well-formed UTF-8 XML)";
         position += 8 + length + (length & 1); // chunks start on even offsets
     }
     return {};
