@@ -163,7 +163,7 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
         { { input.getFullPathName() }, 2, "expected INPUT and OUTPUT" },
         { { file ("absent.wav").getFullPathName(), out }, 1, "no such file" },
         { { file ("notes.txt").getFullPathName(), out }, 1, "not an audio file" },
-        { { quad.getFullPathName(), out }, 1, "the input has 4 channels" },
+        { { quad.getFullPathName(), out }, 1, "it has 4 channels; only mono and stereo are supported" },
         { { input.getFullPathName(), missingFolder }, 1, "cannot write" },
         { { "--preset", file ("bad.preset").getFullPathName(), input.getFullPathName(), out }, 1, "corrupt preset" },
         { { "--preset", file ("absent.preset").getFullPathName(), input.getFullPathName(), out }, 1, "cannot read preset" },

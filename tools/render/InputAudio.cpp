@@ -39,6 +39,11 @@ juce::String chunkName (const char* id)
     return name;
 }
 
+juce::String tooManyChannels (int channels)
+{
+    return "it has " + juce::String (channels) + " channels; only mono and stereo are supported";
+}
+
 // JUCE's AIFF reader reads as many markers (MARK) or comments (COMT) as the chunk's
 // count says, up to 65535, wherever the chunk ends: a tiny chunk with a large count would
 // cost seconds and a map of hundreds of thousands of entries, and a file of such chunks
@@ -149,6 +154,11 @@ juce::String checkChunks (juce::InputStream& in, Container& container)
             const auto bits = juce::ByteOrder::littleEndianShort (format + 14);
             if (bits == 0 || bits > 64)
                 return "its samples of " + juce::String (bits) + " bits are not supported";
+            // Refused here rather than after opening: for an extensible format, JUCE's
+            // reader first builds a speaker layout of the channels, with undefined
+            // behaviour past 128 of them.
+            if (const auto channels = juce::ByteOrder::littleEndianShort (format + 2); channels > 2)
+                return tooManyChannels (channels);
         }
 
         const juce::int64 left = size - position - 8;
@@ -180,7 +190,7 @@ InputAudio check (std::unique_ptr<juce::AudioFormatReader> reader, juce::int64 f
     if (reader == nullptr)
         return refuse ("not an audio file in a supported format (" + formats.getWildcardForAllFormats() + ")");
     if (reader->numChannels < 1 || reader->numChannels > 2)
-        return { nullptr, "the input has " + juce::String (reader->numChannels) + " channels; only mono and stereo are supported" };
+        return refuse (tooManyChannels (static_cast<int> (reader->numChannels)));
     if (! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate))
         return { nullptr, "the input has no sample rate" };
     if (reader->sampleRate > kHighestSampleRate)
