@@ -5,7 +5,7 @@
 #      engine's tests on an emulated processor without AVX;
 #   2. the same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build (clang),
 #      then each fuzz target for a bounded time (scripts/fuzz.sh);
-#   3. the thread test in a ThreadSanitizer build;
+#   3. the thread tests in a ThreadSanitizer build;
 #   4. the DSP core and its tests cross-compiled for aarch64 and run under qemu-aarch64.
 # TESS_TEST_STAGES picks stages (default "release asan fuzz tsan aarch64"); TESS_FUZZ_SECONDS
 # sets each fuzz target's time (default 45).
@@ -21,6 +21,12 @@ under_x() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/fetch-juce.sh"
+
+# The three builds compile JUCE's helper program (juceaide) alike, at configure time: with
+# paths relative to the tree, the second and third take it from the compiler cache. It is
+# built with as many jobs as the rest.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 
 if has_stage release; then
     echo "== release build"
@@ -64,9 +70,9 @@ fi
 if has_stage tsan; then
     echo "== ThreadSanitizer build"
     "$root/scripts/configure.sh" "$root/build-tsan" "${clang_options[@]}" -DTESS_SANITIZE=thread -DTESS_BUILD_TESTS=ON
-    cmake --build "$root/build-tsan" --parallel "$jobs" --target tess_plugin_tests
+    cmake --build "$root/build-tsan" --parallel "$jobs" --target tess_thread_tests
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
-        under_x "$root/build-tsan/tests/tess_plugin_tests" --gtest_filter='Threads.*:Realtime.*'
+        under_x "$root/build-tsan/tests/tess_thread_tests"
 fi
 
 if has_stage aarch64; then
