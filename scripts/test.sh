@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite:
 #   1. the release build's tests: engine, plug-in, editor, offline renderer, the built
-#      VST3 and LV2 in hosts, and the standalone application in a window; then the
-#      engine's tests on an emulated processor without AVX;
+#      VST3 and LV2 in hosts, and the standalone application in a window; beside them,
+#      the engine's tests on an emulated processor without AVX;
 #   2. the same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build (clang),
 #      then each fuzz target for a bounded time (scripts/fuzz.sh);
 #   3. the thread tests in a ThreadSanitizer build;
-#   4. the DSP core and its tests cross-compiled for aarch64 and run under qemu-aarch64.
+#   4. the DSP core and its tests cross-compiled for aarch64 and run under qemu-aarch64,
+#      beside the fuzzing.
 # TESS_TEST_STAGES picks stages (default "release asan fuzz tsan aarch64"); TESS_FUZZ_SECONDS
 # sets each fuzz target's time (default 45).
 set -euo pipefail
@@ -18,6 +19,27 @@ has_stage() { [[ " $stages " == *" $1 "* ]]; }
 
 # The editor tests, the thread test and the standalone application need an X display.
 under_x() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+
+# The emulated test runs take one core for minutes; each runs in the background beside a
+# stage that leaves a core idle (the release tests, the fuzzing), its output kept in a file
+# and shown when it ends. finish_beside waits for it and fails when it failed.
+beside_pid=
+beside_log=$(mktemp)
+trap 'if [ -n "$beside_pid" ]; then kill "$beside_pid" 2>/dev/null || true; fi; rm -f "$beside_log"' EXIT
+run_beside() {
+    echo "== $1 (beside the next stage; its output follows when it ends)"
+    shift
+    "$@" > "$beside_log" 2>&1 &
+    beside_pid=$!
+}
+finish_beside() {
+    [ -n "$beside_pid" ] || return 0
+    local status=0
+    wait "$beside_pid" || status=$?
+    beside_pid=
+    cat "$beside_log"
+    return "$status"
+}
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/fetch-juce.sh"
@@ -32,12 +54,14 @@ if has_stage release; then
     echo "== release build"
     "$root/scripts/configure.sh" "$root/build"
     cmake --build "$root/build" --parallel "$jobs"
-    under_x ctest --test-dir "$root/build" --output-on-failure --timeout 600
     # The DSP tests once more on an emulated x86-64 processor without AVX: the SSE2
     # kernels run, and an AVX instruction anywhere in code that every processor runs
     # would stop the program.
-    echo "== DSP core on an x86-64 processor without AVX (under qemu)"
-    qemu-x86_64 -cpu Nehalem "$root/build/tests/dsp/tess_dsp_tests" --gtest_brief=1
+    run_beside "DSP core on an x86-64 processor without AVX (under qemu)" \
+        nice -n 10 qemu-x86_64 -cpu Nehalem "$root/build/tests/dsp/tess_dsp_tests" --gtest_brief=1
+    echo "== release tests"
+    under_x ctest --test-dir "$root/build" --output-on-failure --timeout 600
+    finish_beside
 fi
 
 clang_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
@@ -57,6 +81,11 @@ if has_stage asan; then
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" under_x ctest --test-dir "$root/build-asan" --output-on-failure --timeout 1200
 fi
 
+if has_stage aarch64; then
+    run_beside "DSP core on aarch64 (cross-compiled, under qemu)" \
+        nice -n 10 "$root/scripts/test-aarch64.sh" "$root/build-aarch64"
+fi
+
 if has_stage fuzz; then
     # Each target for a bounded time from its committed seeds, with a scratch corpus, so
     # that the run does not depend on what earlier campaigns found (scripts/fuzz.sh alone
@@ -67,17 +96,14 @@ if has_stage fuzz; then
     rm -rf "$scratch"
 fi
 
+finish_beside
+
 if has_stage tsan; then
     echo "== ThreadSanitizer build"
     "$root/scripts/configure.sh" "$root/build-tsan" "${clang_options[@]}" -DTESS_SANITIZE=thread -DTESS_BUILD_TESTS=ON
     cmake --build "$root/build-tsan" --parallel "$jobs" --target tess_thread_tests
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
         under_x "$root/build-tsan/tests/tess_thread_tests"
-fi
-
-if has_stage aarch64; then
-    echo "== DSP core on aarch64 (cross-compiled, under qemu)"
-    "$root/scripts/test-aarch64.sh" "$root/build-aarch64"
 fi
 
 echo "== all tests passed"
