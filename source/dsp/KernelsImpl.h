@@ -59,10 +59,8 @@ struct Slots
     typename L::F value;
 };
 
-// Reads every lane's delay line `delay` samples behind its slot, which this sample has
-// not written yet: the caller makes sure that no tap reaches a slot of the same vector
-// (delays of at least L::width + 2 samples), so reading before writing equals the
-// sample-by-sample order.
+// Reads every lane's delay line `delay` samples behind its slot. A vector reads before it
+// writes (see throughLine).
 template <class L>
 TESS_ALWAYS_INLINE typename L::F readDelay (const float* line, const Slots<L>& slots, typename L::F delay)
 {
@@ -113,6 +111,30 @@ TESS_ALWAYS_INLINE void writeLine (float* line, int slot, typename L::F values)
     }
     else
         writeLineWrapping<L> (line, slot, values);
+}
+
+// One channel's pass through its delay line: returns what read() reads and writes what
+// input (wet) gives for the vector's slots. One sample at a time writes first, as the
+// sample-by-sample definition does, so that a delay shorter than two samples reads the
+// sample just written. A vector must read first, since what it writes may depend on its
+// own wet samples (feedback from the lane before); chunk() runs vectors only where no
+// tap reaches a slot of the same vector (delays of at least L::width + 2 samples), and
+// there both orders read the same samples.
+template <class L, class Read, class Input>
+TESS_ALWAYS_INLINE typename L::F throughLine (float* line, int slot, Read read, Input input)
+{
+    using F = typename L::F;
+    if constexpr (L::width == 1)
+    {
+        writeLine<L> (line, slot, input (F (0.0f))); // one lane feeds back the memory alone
+        return read();
+    }
+    else
+    {
+        const F wet = read();
+        writeLine<L> (line, slot, input (wet));
+        return wet;
+    }
 }
 
 // x - x is 0 exactly when x is finite.
@@ -239,16 +261,20 @@ struct Chorus
             for (int c = 0; c < 2; ++c)
             {
                 const F p = wrapPhase (c == 0 ? p0 : p0 + offset);
-                F sum (0.0f);
-                for (int voice = 0; voice < 3; ++voice)
-                {
-                    const F v = waveShape<wave> (wrapPhase (p + kChorusPhaseOffset[voice]), tanh6);
-                    sum = sum + readDelay<L> (s.delayLines[c], slots, chorusDelay (v, depth, kChorusBaseMs[voice], samplesPerMs));
-                }
-                const F w = sum * kChorusVoiceGain;
                 const F x = L::load (output.io[c] + i);
-                writeLine<L> (s.delayLines[c], slots.first,
-                              feedbackInput<L> (x, w, s.delayFeedback[c], s.feedback + i, kChorusFeedback, b.noFeedback));
+                const F w = throughLine<L> (
+                    s.delayLines[c], slots.first,
+                    [&]
+                    {
+                        F sum (0.0f);
+                        for (int voice = 0; voice < 3; ++voice)
+                        {
+                            const F v = waveShape<wave> (wrapPhase (p + kChorusPhaseOffset[voice]), tanh6);
+                            sum = sum + readDelay<L> (s.delayLines[c], slots, chorusDelay (v, depth, kChorusBaseMs[voice], samplesPerMs));
+                        }
+                        return sum * kChorusVoiceGain;
+                    },
+                    [&] (F wet) { return feedbackInput<L> (x, wet, s.delayFeedback[c], s.feedback + i, kChorusFeedback, b.noFeedback); });
                 if (! b.noFeedback)
                     s.delayFeedback[c] = L::last (w);
                 lastWet[c] = w;
@@ -282,10 +308,11 @@ struct Flanger
             for (int c = 0; c < 2; ++c)
             {
                 const F q = waveShape<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), tanh6);
-                const F w = readDelay<L> (s.delayLines[c], slots, flangerDelay (q, depth, samplesPerMs));
                 const F x = L::load (output.io[c] + i);
-                writeLine<L> (s.delayLines[c], slots.first,
-                              feedbackInput<L> (x, w, s.delayFeedback[c], s.feedback + i, kFlangerFeedback, b.noFeedback));
+                const F w = throughLine<L> (
+                    s.delayLines[c], slots.first,
+                    [&] { return readDelay<L> (s.delayLines[c], slots, flangerDelay (q, depth, samplesPerMs)); },
+                    [&] (F wet) { return feedbackInput<L> (x, wet, s.delayFeedback[c], s.feedback + i, kFlangerFeedback, b.noFeedback); });
                 if (! b.noFeedback)
                     s.delayFeedback[c] = L::last (w);
                 lastWet[c] = w;
@@ -319,9 +346,11 @@ struct Vibrato
             for (int c = 0; c < 2; ++c)
             {
                 const F q = waveShape<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), tanh6);
-                const F w = readDelay<L> (s.delayLines[c], slots, vibratoDelay (q, amplitude, samplesPerMs));
                 const F x = L::load (output.io[c] + i);
-                writeLine<L> (s.delayLines[c], slots.first, x);
+                const F w = throughLine<L> (
+                    s.delayLines[c], slots.first,
+                    [&] { return readDelay<L> (s.delayLines[c], slots, vibratoDelay (q, amplitude, samplesPerMs)); },
+                    [&] (F) { return x; });
                 output.put (c, i, w, x);
             }
         }
@@ -478,7 +507,7 @@ float runSamples (KernelState& s, const BlockSettings& b, float* left, float* ri
 // A chunk: whole vectors where the delays allow reading a vector before writing it
 // (delays of at least the vector's width plus two samples), else narrower vectors (the
 // flanger's shortest delay is 12 samples at 48 kHz, 8 at 32 kHz), the rest one sample
-// at a time.
+// at a time (the flanger below 24 kHz, where its shortest delay is under six samples).
 template <class Mode, class Wide, class Narrow, class Single>
 float chunk (KernelState& s, const BlockSettings& b, float* left, float* right, int n, float peak)
 {
