@@ -17,6 +17,7 @@
 #include "Lfo.h"
 
 #include <cstring>
+#include <utility>
 
 namespace tessdsp::kernels
 {
@@ -204,19 +205,16 @@ struct Output
                 if (block.tone < 0)
                 {
                     for (int i = begin; i < end; ++i)
-                    {
-                        z = z + (wet[i] - z) * a;
-                        wet[i] = z;
-                    }
+                        wet[i] = lowpassStep (z, wet[i], a);
                 }
                 else if (block.tone > 0)
                 {
+                    // The treble above the lowpass, raised.
                     const float g = block.trebleGain;
                     for (int i = begin; i < end; ++i)
                     {
                         const float w = wet[i];
-                        z = z + (w - z) * a;
-                        wet[i] = w + (w - z) * g;
+                        wet[i] = w + (w - lowpassStep (z, w, a)) * g;
                     }
                 }
                 state.toneMemory[c] = z;
@@ -241,10 +239,17 @@ struct Output
 //==============================================================================
 // The modes. Each runs samples [begin, end) of a chunk in steps of L::width.
 
-struct Chorus
+// Chorus, Flanger and Vibrato: the wet sample is read from the channel's delay line by the
+// mode's formula (Delays, see Formulas.h); a mode with feedback writes the dry input
+// plus its previous wet sample into the line, the others the dry input.
+template <Mode mode, class Delays>
+struct DelayKernel
 {
-    static constexpr bool mixesDry = modeTraits (chorus).mixesDry;
-    static float shortestDelay (const BlockSettings& b) { return kChorusBaseMs[0] * b.samplesPerMs; }
+    static constexpr bool mixesDry = modeTraits (mode).mixesDry;
+    static constexpr bool feedsBack = (modeTraits (mode).memories & delayFeedbackMemory) != 0;
+    static_assert (feedsBack == (Delays::kFeedbackGain != 0.0f), "a mode that feeds back keeps the last wet sample");
+
+    static float shortestDelay (const BlockSettings& b) { return Delays::kShortestMs * b.samplesPerMs; }
 
     template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
@@ -252,116 +257,55 @@ struct Chorus
         using F = typename L::F;
         Output<L, mixesDry, deferred> output (s, b, left, right, peak);
         Slots<L> slots (s.writeIndex + begin);
-        const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
+        const DelayConstants<F> constants { F (b.tanh6), F (b.samplesPerMs), F (b.sampleRate), F (b.twoPiVibratoRate) };
+        const F offset (b.stereoOffset);
         F lastWet[2] { F (0.0f), F (0.0f) };
         for (int i = begin; i < end; i += L::width, slots.advance())
         {
             const F p0 = nextPhases<L> (s.lfo);
-            const F depth = L::load (s.depth + i);
+            const F sweep = Delays::sweep (L::load (s.depth + i), constants);
             for (int c = 0; c < 2; ++c)
             {
                 const F p = wrapPhase (c == 0 ? p0 : p0 + offset);
                 const F x = L::load (output.io[c] + i);
+                const float* line = s.delayLines[c];
                 const F w = throughLine<L> (
                     s.delayLines[c], slots.first,
-                    [&]
+                    [&] { return Delays::template wet<wave> (p, sweep, constants, [&] (F delay) { return readDelay<L> (line, slots, delay); }); },
+                    [&] (F wet)
                     {
-                        F sum (0.0f);
-                        for (int voice = 0; voice < 3; ++voice)
-                        {
-                            const F v = waveShape<wave> (wrapPhase (p + kChorusPhaseOffset[voice]), tanh6);
-                            sum = sum + readDelay<L> (s.delayLines[c], slots, chorusDelay (v, depth, kChorusBaseMs[voice], samplesPerMs));
-                        }
-                        return sum * kChorusVoiceGain;
-                    },
-                    [&] (F wet) { return feedbackInput<L> (x, wet, s.delayFeedback[c], s.feedback + i, kChorusFeedback, b.noFeedback); });
-                if (! b.noFeedback)
-                    s.delayFeedback[c] = L::last (w);
-                lastWet[c] = w;
+                        if constexpr (feedsBack)
+                            return feedbackInput<L> (x, wet, s.delayFeedback[c], s.feedback + i, Delays::kFeedbackGain, b.noFeedback);
+                        else
+                            return x;
+                    });
+                if constexpr (feedsBack)
+                {
+                    if (! b.noFeedback)
+                        s.delayFeedback[c] = L::last (w);
+                    lastWet[c] = w;
+                }
                 output.put (c, i, w, x);
             }
         }
         // The last wet sample is what the next sample feeds back.
-        for (int c = 0; c < 2; ++c)
-            s.delayFeedback[c] = L::last (lastWet[c]);
-        return output.close (begin, end);
-    }
-};
-
-struct Flanger
-{
-    static constexpr bool mixesDry = modeTraits (flanger).mixesDry;
-    static float shortestDelay (const BlockSettings& b) { return 0.25f * b.samplesPerMs; }
-
-    template <class L, int wave, bool deferred>
-    static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
-    {
-        using F = typename L::F;
-        Output<L, mixesDry, deferred> output (s, b, left, right, peak);
-        Slots<L> slots (s.writeIndex + begin);
-        const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
-        F lastWet[2] { F (0.0f), F (0.0f) };
-        for (int i = begin; i < end; i += L::width, slots.advance())
-        {
-            const F p0 = nextPhases<L> (s.lfo);
-            const F depth = L::load (s.depth + i);
+        if constexpr (feedsBack)
             for (int c = 0; c < 2; ++c)
-            {
-                const F q = waveShape<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), tanh6);
-                const F x = L::load (output.io[c] + i);
-                const F w = throughLine<L> (
-                    s.delayLines[c], slots.first,
-                    [&] { return readDelay<L> (s.delayLines[c], slots, flangerDelay (q, depth, samplesPerMs)); },
-                    [&] (F wet) { return feedbackInput<L> (x, wet, s.delayFeedback[c], s.feedback + i, kFlangerFeedback, b.noFeedback); });
-                if (! b.noFeedback)
-                    s.delayFeedback[c] = L::last (w);
-                lastWet[c] = w;
-                output.put (c, i, w, x);
-            }
-        }
-        // The last wet sample is what the next sample feeds back.
-        for (int c = 0; c < 2; ++c)
-            s.delayFeedback[c] = L::last (lastWet[c]);
+                s.delayFeedback[c] = L::last (lastWet[c]);
         return output.close (begin, end);
     }
 };
 
-struct Vibrato
+// The modes that read no delay line (they still write it, so that a delay mode chosen
+// later finds the recent input).
+struct WithoutDelays
 {
-    static constexpr bool mixesDry = modeTraits (vibrato).mixesDry;
-    static float shortestDelay (const BlockSettings& b) { return b.samplesPerMs; }
-
-    template <class L, int wave, bool deferred>
-    static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
-    {
-        using F = typename L::F;
-        Output<L, mixesDry, deferred> output (s, b, left, right, peak);
-        Slots<L> slots (s.writeIndex + begin);
-        const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
-        const F twoPiRate (b.twoPiVibratoRate), sampleRate (b.sampleRate);
-        for (int i = begin; i < end; i += L::width, slots.advance())
-        {
-            const F p0 = nextPhases<L> (s.lfo);
-            const F amplitude = vibratoAmplitude (L::load (s.depth + i), twoPiRate, sampleRate, samplesPerMs);
-            for (int c = 0; c < 2; ++c)
-            {
-                const F q = waveShape<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), tanh6);
-                const F x = L::load (output.io[c] + i);
-                const F w = throughLine<L> (
-                    s.delayLines[c], slots.first,
-                    [&] { return readDelay<L> (s.delayLines[c], slots, vibratoDelay (q, amplitude, samplesPerMs)); },
-                    [&] (F) { return x; });
-                output.put (c, i, w, x);
-            }
-        }
-        return output.close (begin, end);
-    }
+    static float shortestDelay (const BlockSettings&) { return kNoDelay; }
 };
 
-struct Tremolo
+struct Tremolo : WithoutDelays
 {
     static constexpr bool mixesDry = modeTraits (tremolo).mixesDry;
-    static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
 
     template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
@@ -386,10 +330,9 @@ struct Tremolo
     }
 };
 
-struct AutoPan
+struct AutoPan : WithoutDelays
 {
     static constexpr bool mixesDry = modeTraits (autoPan).mixesDry;
-    static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
 
     template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
@@ -420,10 +363,9 @@ struct AutoPan
 // runs sample by sample with both channels side by side in the lanes of one register
 // (P, see the lane types' pair struct).
 template <class P>
-struct Phaser
+struct Phaser : WithoutDelays
 {
     static constexpr bool mixesDry = modeTraits (phaser).mixesDry;
-    static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
 
     template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
@@ -466,11 +408,7 @@ struct Phaser
             if (! b.noFeedback)
                 u = u + last * V (kPhaserFeedback * s.feedback[i]);
             for (auto& m : memories)
-            {
-                const V y = a * u + m;
-                m = u - a * y;
-                u = y;
-            }
+                u = allpassStep (m, u, a);
             last = u;
             P::split (u, s.wet[0][i], s.wet[1][i]);
         }
@@ -526,14 +464,35 @@ float chunk (KernelState& s, const BlockSettings& b, float* left, float* right, 
     return runSamples<Mode, Single> (s, b, left, right, body, n, peak);
 }
 
-// Narrow may be Wide itself where the instruction set has one vector width.
+// The kernel of each mode, by its index in the mode table; a mode without one stops the
+// kernel sets from compiling. Pair is the lane type of the phaser's chain.
+template <int mode, class Pair>
+struct KernelOf;
+template <class Pair>
+struct KernelOf<chorus, Pair> { using type = DelayKernel<chorus, ChorusDelays>; };
+template <class Pair>
+struct KernelOf<flanger, Pair> { using type = DelayKernel<flanger, FlangerDelays>; };
+template <class Pair>
+struct KernelOf<phaser, Pair> { using type = Phaser<Pair>; };
+template <class Pair>
+struct KernelOf<tremolo, Pair> { using type = Tremolo; };
+template <class Pair>
+struct KernelOf<autoPan, Pair> { using type = AutoPan; };
+template <class Pair>
+struct KernelOf<vibrato, Pair> { using type = DelayKernel<vibrato, VibratoDelays>; };
+
+template <class Wide, class Narrow, class Single, class Pair, size_t... modes>
+constexpr KernelSet kernelSetOf (const char* name, std::index_sequence<modes...>)
+{
+    return { name, { chunk<typename KernelOf<static_cast<int> (modes), Pair>::type, Wide, Narrow, Single>... } };
+}
+
+// One chunk kernel per row of the mode table, in its order. Narrow may be Wide itself
+// where the instruction set has one vector width.
 template <class Wide, class Narrow, class Single, class Pair>
 constexpr KernelSet makeKernelSet (const char* name)
 {
-    static_assert (kModeCount == 6, "one kernel per mode, in the order of kModes");
-    return { name,
-             { chunk<Chorus, Wide, Narrow, Single>, chunk<Flanger, Wide, Narrow, Single>, chunk<Phaser<Pair>, Wide, Narrow, Single>,
-               chunk<Tremolo, Wide, Narrow, Single>, chunk<AutoPan, Wide, Narrow, Single>, chunk<Vibrato, Wide, Narrow, Single> } };
+    return kernelSetOf<Wide, Narrow, Single, Pair> (name, std::make_index_sequence<kModeCount> {});
 }
 } // namespace
 } // namespace tessdsp::kernels
