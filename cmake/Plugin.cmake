@@ -27,7 +27,7 @@ juce_add_plugin(TessModulation
     BUNDLE_ID "com.tessavane.tessmodulation"
     PLUGIN_MANUFACTURER_CODE Tssv
     PLUGIN_CODE TsMd
-    DESCRIPTION "Stereo modulation effect: chorus, flanger, phaser, tremolo, auto-pan, vibrato"
+    DESCRIPTION "Stereo modulation effect: ${TESS_MODE_LIST_COMMAS}"
     FORMATS ${TESS_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE

@@ -88,12 +88,18 @@ if [ -d "$vst3_presets" ] && compgen -G "$vst3_presets/*.vstpreset" >/dev/null; 
     install -m 644 "$vst3_presets"/*.vstpreset "$presets/"
 fi
 
+# The texts take the version and the modes from the build (package.env).
+fill() {
+    sed -e "s/@VERSION@/$version/" -e "s/@MODE_COUNT@/$mode_count/" -e "s/@MODE_LIST@/$mode_list/" \
+        -e "s/@MODE_LIST_CAPITALISED@/$mode_list_capitalised/" -e "s/@MODE_KEYWORDS@/$mode_keywords/" "$@"
+}
 man="$stage/usr/share/man/man1"
 mkdir -p "$man"
 for page in tess-render tess-modulation; do
-    sed "s/@VERSION@/$version/" "$root/packaging/$page.1" | gzip -9n > "$man/$page.1.gz"
+    fill "$root/packaging/$page.1" | gzip -9n > "$man/$page.1.gz"
 done
-install -D -m 644 "$root/packaging/tess-modulation.desktop" "$stage/usr/share/applications/tess-modulation.desktop"
+mkdir -p "$stage/usr/share/applications"
+fill "$root/packaging/tess-modulation.desktop" > "$stage/usr/share/applications/tess-modulation.desktop"
 
 doc="$stage/usr/share/doc/tess-modulation"
 install -D -m 644 "$root/packaging/copyright" "$doc/copyright"
@@ -126,8 +132,8 @@ depends=$(cd "$work/src" && dpkg-shlibdeps -O "${binaries[@]}" 2>"$work/shlibdep
 
 mkdir -p "$stage/DEBIAN"
 installed_size=$(du -k -s --apparent-size "$stage/usr" | cut -f1)
-sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@INSTALLED_SIZE@/$installed_size/" \
-    -e "s/@DEPENDS@/$depends/" "$root/packaging/control" > "$stage/DEBIAN/control"
+fill -e "s/@ARCH@/$arch/" -e "s/@INSTALLED_SIZE@/$installed_size/" -e "s/@DEPENDS@/$depends/" \
+    "$root/packaging/control" > "$stage/DEBIAN/control"
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) > "$stage/DEBIAN/md5sums"
 chmod 644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
 

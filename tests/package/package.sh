@@ -26,6 +26,15 @@ for f in usr/bin/tess-modulation usr/bin/tess-render \
     [ -f "$installed/$f" ] || fail "the package lacks /$f"
 done
 
+# The texts that list the modes were filled in from the mode table.
+# shellcheck source=/dev/null
+. "$build/package.env"
+dpkg-deb -f "$deb" Description | grep -qF "$mode_list" || fail "the package description does not list the modes"
+zcat "$installed/usr/share/man/man1/tess-modulation.1.gz" | grep -qF "$mode_list" || fail "the man page does not list the modes"
+grep -qF "$mode_list_capitalised" "$installed/usr/share/applications/tess-modulation.desktop" || fail "the desktop entry does not list the modes"
+! grep -q '@[A-Z_]*@' "$installed/usr/share/applications/tess-modulation.desktop" <(dpkg-deb -f "$deb") \
+    <(zcat "$installed"/usr/share/man/man1/*.gz) || fail "a placeholder was left in the package's texts"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
 # JUCE opens libjack at run time when it is there; the package must not require it.
@@ -42,5 +51,5 @@ done
 mkdir -p "$work/home"
 HOME="$work/home" TESS_HOST_VST3="$installed/usr/lib/vst3/Tess Modulation.vst3" TESS_HOST_VST3_PRESETS="$presets" \
     TESS_HOST_LV2="$installed/usr/lib/lv2/Tess Modulation.lv2" "$host_tests"
-"$lilv_sh" "$installed/usr/lib/lv2" "$uri" "$lv2_host"
+"$lilv_sh" "$installed/usr/lib/lv2" "$uri" "$lv2_host" "$build/modes.txt"
 echo "the package installs, and its plug-ins load and process audio"

@@ -76,7 +76,7 @@ juce::Image paintScreen (ModulationProcessor& processor)
 TEST (Screen, PaintsTheModePictures)
 {
     ModulationProcessor processor;
-    setParameter (processor, "mode", 3.0f); // tremolo
+    setParameter (processor, "mode", tessdsp::tremolo);
     setParameter (processor, "depth", 0.0f);
     processor.lfoPhaseLeft = 0.75f; // sine at its minimum: unit value 0
     processor.lfoPhaseRight = 0.75f;
@@ -92,7 +92,7 @@ TEST (Screen, PaintsTheModePictures)
     EXPECT_NE (image.getPixelAt (624, 66), screen::kViolet);
 
     // Auto-pan at full depth with the left LFO at its top: the dot at the right end, violet.
-    setParameter (processor, "mode", 4.0f);
+    setParameter (processor, "mode", tessdsp::autoPan);
     processor.lfoPhaseLeft = 0.25f;
     image = paintScreen (processor);
     EXPECT_EQ (image.getPixelAt (721, 102), screen::kViolet);
