@@ -209,8 +209,8 @@ private:
         g.fillRoundedRectangle (layout.frame, 8.0f);
 
         const auto plot = layout.plot;
-        const auto picture = tessdsp::modeTraits (shown.mode).picture;
-        if (picture == tessdsp::Picture::levelBars)
+        const auto modePicture = tessdsp::modeTraits (shown.mode).picture;
+        if (modePicture == tessdsp::Picture::levelBars)
         {
             forEachBar (plot, [&g] (juce::Rectangle<float> bar, juce::Colour colour, const char* label)
             {
@@ -222,7 +222,7 @@ private:
                             juce::Justification::centred, true);
             });
         }
-        else if (picture == tessdsp::Picture::panPosition)
+        else if (modePicture == tessdsp::Picture::panPosition)
         {
             const float centreY = plot.getY() + plot.getHeight() / 2.0f;
             g.setColour (tess::kCream.withAlpha (0.2f));
