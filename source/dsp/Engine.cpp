@@ -86,7 +86,8 @@ void ModulationEngine::settleMemories()
     unsigned memories = modeTraits (mode).memories;
     if (block.noFeedback)
         memories &= ~static_cast<unsigned> (delayFeedbackMemory);
-    forEachMemory (state, memories, restart);
+    if (memories != noMemory)
+        forEachMemory (state, memories, restart);
     if (block.tone != 0)
         for (float& memory : state.toneMemory)
             restart (memory);
