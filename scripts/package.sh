@@ -26,6 +26,8 @@ done
 build=$(cd "$build" 2>/dev/null && pwd || echo "$build")
 
 if $do_build; then
+    "$root/scripts/install-deps.sh"
+    "$root/scripts/fetch-juce.sh"
     "$root/scripts/configure.sh" "$build"
     cmake --build "$build" --parallel "$(nproc)"
 fi
@@ -37,6 +39,10 @@ fi
 . "$build/package.env"
 if [ -n "$sanitize" ]; then
     echo "error: $build is a sanitizer build; package a release build" >&2
+    exit 1
+fi
+if [ "${fuzzers:-0}" = 1 ]; then
+    echo "error: $build builds the fuzz targets (instrumented for fuzzing); package a release build" >&2
     exit 1
 fi
 for f in "$standalone" "$render"; do
@@ -89,17 +95,15 @@ if [ -d "$vst3_presets" ] && compgen -G "$vst3_presets/*.vstpreset" >/dev/null; 
 fi
 
 # The texts take the version and the modes from the build (package.env).
-fill() {
-    sed -e "s/@VERSION@/$version/" -e "s/@MODE_COUNT@/$mode_count/" -e "s/@MODE_LIST@/$mode_list/" \
-        -e "s/@MODE_LIST_CAPITALISED@/$mode_list_capitalised/" -e "s/@MODE_KEYWORDS@/$mode_keywords/" "$@"
-}
+# shellcheck source=scripts/texts.sh
+. "$root/scripts/texts.sh"
 man="$stage/usr/share/man/man1"
 mkdir -p "$man"
 for page in tess-render tess-modulation; do
-    fill "$root/packaging/$page.1" | gzip -9n > "$man/$page.1.gz"
+    fill_texts "$root/packaging/$page.1" | gzip -9n > "$man/$page.1.gz"
 done
 mkdir -p "$stage/usr/share/applications"
-fill "$root/packaging/tess-modulation.desktop" > "$stage/usr/share/applications/tess-modulation.desktop"
+fill_texts "$root/packaging/tess-modulation.desktop" > "$stage/usr/share/applications/tess-modulation.desktop"
 
 doc="$stage/usr/share/doc/tess-modulation"
 install -D -m 644 "$root/packaging/copyright" "$doc/copyright"
@@ -129,10 +133,14 @@ depends=$(cd "$work/src" && dpkg-shlibdeps -O "${binaries[@]}" 2>"$work/shlibdep
     exit 1
 }
 [ -n "$depends" ] || { echo "error: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+# JUCE opens the X libraries with dlopen when a window or an editor opens, where
+# dpkg-shlibdeps cannot see them; the Standalone opens libjack the same way, and plays
+# through ALSA without it (tests/package/dynamic-loads.sh checks the list).
+depends="$depends, libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1"
 
 mkdir -p "$stage/DEBIAN"
 installed_size=$(du -k -s --apparent-size "$stage/usr" | cut -f1)
-fill -e "s/@ARCH@/$arch/" -e "s/@INSTALLED_SIZE@/$installed_size/" -e "s/@DEPENDS@/$depends/" \
+fill_texts -e "s/@ARCH@/$arch/" -e "s/@INSTALLED_SIZE@/$installed_size/" -e "s/@DEPENDS@/$depends/" \
     "$root/packaging/control" > "$stage/DEBIAN/control"
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) > "$stage/DEBIAN/md5sums"
 chmod 644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
