@@ -92,10 +92,11 @@ TESS_ALWAYS_INLINE F clampDelay (F delaySamples)
 
 //==============================================================================
 // The delay-line modes. Each says how its wet sample is read from the channel's line:
-// sweep() is worked out once per vector from the depth, wet() once per channel from the
-// channel's LFO phase p, calling read (delay in samples) for each tap. kShortestMs is the
-// shortest delay wet() can ask for (the kernels choose their vector width by it) and
-// kFeedbackGain scales the previous wet sample written back into the line (0: none).
+// sweep() is worked out once per vector from the depth, delays() once per channel from
+// the channel's LFO phase p (the delay in samples of each of its kVoices taps), and wet()
+// makes the wet sample of the taps' reads. kShortestMs is the shortest delay delays() can
+// give (the kernels choose their vector width by it) and kFeedbackGain scales the previous
+// wet sample written back into the line (0: none).
 
 // What the delay formulas take from the block, in lanes.
 template <typename F>
@@ -130,16 +131,19 @@ struct ChorusDelays
         return ((v + 1.0f) * 3.5f * depth + baseMs) * samplesPerMs;
     }
 
-    template <int wave, typename F, typename Read>
-    static TESS_ALWAYS_INLINE F wet (F p, F depth, const DelayConstants<F>& k, Read read)
+    static constexpr int kVoices = 3;
+
+    template <int wave, typename F>
+    static TESS_ALWAYS_INLINE void delays (F p, F depth, const DelayConstants<F>& k, F (&out)[kVoices])
     {
-        F sum (0.0f);
-        for (int voice = 0; voice < 3; ++voice)
-        {
-            const F v = waveShape<wave> (wrapPhase (p + kPhaseOffset[voice]), k.tanh6);
-            sum = sum + read (delay (v, depth, kBaseMs[voice], k.samplesPerMs));
-        }
-        return sum * kVoiceGain;
+        for (int voice = 0; voice < kVoices; ++voice)
+            out[voice] = delay (waveShape<wave> (wrapPhase (p + kPhaseOffset[voice]), k.tanh6), depth, kBaseMs[voice], k.samplesPerMs);
+    }
+
+    template <typename F>
+    static TESS_ALWAYS_INLINE F wet (const F (&reads)[kVoices])
+    {
+        return (((F (0.0f) + reads[0]) + reads[1]) + reads[2]) * kVoiceGain;
     }
 };
 
@@ -161,10 +165,18 @@ struct FlangerDelays
         return ((q + 1.0f) * 3.75f * depth + kShortestMs) * samplesPerMs;
     }
 
-    template <int wave, typename F, typename Read>
-    static TESS_ALWAYS_INLINE F wet (F p, F depth, const DelayConstants<F>& k, Read read)
+    static constexpr int kVoices = 1;
+
+    template <int wave, typename F>
+    static TESS_ALWAYS_INLINE void delays (F p, F depth, const DelayConstants<F>& k, F (&out)[kVoices])
     {
-        return read (delay (waveShape<wave> (p, k.tanh6), depth, k.samplesPerMs));
+        out[0] = delay (waveShape<wave> (p, k.tanh6), depth, k.samplesPerMs);
+    }
+
+    template <typename F>
+    static TESS_ALWAYS_INLINE F wet (const F (&reads)[kVoices])
+    {
+        return reads[0];
     }
 };
 
@@ -199,10 +211,18 @@ struct VibratoDelays
         return (q + 1.0f) * amplitude + samplesPerMs * kShortestMs;
     }
 
-    template <int wave, typename F, typename Read>
-    static TESS_ALWAYS_INLINE F wet (F p, F amplitude, const DelayConstants<F>& k, Read read)
+    static constexpr int kVoices = 1;
+
+    template <int wave, typename F>
+    static TESS_ALWAYS_INLINE void delays (F p, F amplitude, const DelayConstants<F>& k, F (&out)[kVoices])
     {
-        return read (delay (waveShape<wave> (p, k.tanh6), amplitude, k.samplesPerMs));
+        out[0] = delay (waveShape<wave> (p, k.tanh6), amplitude, k.samplesPerMs);
+    }
+
+    template <typename F>
+    static TESS_ALWAYS_INLINE F wet (const F (&reads)[kVoices])
+    {
+        return reads[0];
     }
 };
 

@@ -14,6 +14,7 @@ namespace tessdsp
 inline constexpr int kDelayLength = 8192; // a power of two: indices wrap by masking
 inline constexpr int kDelayMask = kDelayLength - 1;
 inline constexpr int kAllpassStages = 6;
+inline constexpr int kMaxVoices = 3; // taps per channel of a delay mode (the chorus's voices)
 
 // Each delay line carries a copy of its first samples after its end, so that a vector of
 // neighbouring taps can always be loaded at once.
@@ -51,6 +52,7 @@ struct KernelState
     alignas (32) float feedback[kChunk] {};
     alignas (32) float wet[2][kChunk] {};
     alignas (32) float coefficient[2][kChunk] {};
+    alignas (32) float delays[2][kMaxVoices][kChunk] {}; // of every tap, in samples
 };
 
 // Calls f (float&) on each of the memories named by the Memory bits, in both channels.

@@ -259,19 +259,42 @@ struct DelayKernel
         Slots<L> slots (s.writeIndex + begin);
         const DelayConstants<F> constants { F (b.tanh6), F (b.samplesPerMs), F (b.sampleRate), F (b.twoPiVibratoRate) };
         const F offset (b.stereoOffset);
-        F lastWet[2] { F (0.0f), F (0.0f) };
-        for (int i = begin; i < end; i += L::width, slots.advance())
+        constexpr int voices = Delays::kVoices;
+        static_assert (voices <= kMaxVoices);
+
+        // Two passes: the delays of the whole chunk, then the reads. Each pass alone is a
+        // short chain of dependent steps per vector, so the processor works on several
+        // vectors at once; in one pass the chain from the LFO phase through the wave shape
+        // and the read to the output is too long for that.
+        for (int i = begin; i < end; i += L::width)
         {
             const F p0 = nextPhases<L> (s.lfo);
             const F sweep = Delays::sweep (L::load (s.depth + i), constants);
             for (int c = 0; c < 2; ++c)
             {
-                const F p = wrapPhase (c == 0 ? p0 : p0 + offset);
+                F delays[voices];
+                Delays::template delays<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), sweep, constants, delays);
+                for (int v = 0; v < voices; ++v)
+                    L::store (s.delays[c][v] + i, delays[v]);
+            }
+        }
+
+        F lastWet[2] { F (0.0f), F (0.0f) };
+        for (int i = begin; i < end; i += L::width, slots.advance())
+        {
+            for (int c = 0; c < 2; ++c)
+            {
                 const F x = L::load (output.io[c] + i);
                 const float* line = s.delayLines[c];
                 const F w = throughLine<L> (
                     s.delayLines[c], slots.first,
-                    [&] { return Delays::template wet<wave> (p, sweep, constants, [&] (F delay) { return readDelay<L> (line, slots, delay); }); },
+                    [&]
+                    {
+                        F reads[voices];
+                        for (int v = 0; v < voices; ++v)
+                            reads[v] = readDelay<L> (line, slots, L::load (s.delays[c][v] + i));
+                        return Delays::wet (reads);
+                    },
                     [&] (F wet)
                     {
                         if constexpr (feedsBack)
