@@ -1,6 +1,6 @@
 // The time of every block, not only the average: real-time audio fails on its worst block.
 // Each mode runs for a while at 48 kHz in blocks as a host sends them, with pink-ish noise
-// in, while everything a session does to the plug-in happens around it:
+// in, while everything a host and its user do to the plug-in happens around it:
 // - every few blocks one of depth, rate, feedback and tone moves to a new value;
 // - now and then the mode switches away for one block and back;
 // - now and then a factory preset of the mode is applied (all parameters at once);
