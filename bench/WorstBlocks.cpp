@@ -7,8 +7,10 @@
 // - another thread restores whole states into the parameters all the time, as a host's
 //   message thread does when it loads a project; the audio thread reads the parameters
 //   from atomics at the start of each block, as the processor reads its raw values.
-// A plain copy of the block, timed the same way in the same run, shows which spikes are
-// the machine's: a preempted thread or a cache flushed by a neighbour hits it too.
+// A plain copy of about as long as a block of the engine (the block copied over and over),
+// timed the same way in the same run, shows which spikes are the machine's: a preempted
+// thread or a cache flushed by a neighbour hits it too. The blocks with a mode switch or
+// a preset are also given apart, so that what they cost is not lost in the percentile.
 
 #include "WorstBlocks.h"
 
@@ -33,9 +35,10 @@ using Clock = std::chrono::steady_clock;
 struct Figures
 {
     double median, percentile999, worst; // nanoseconds per block
+    double worstEvent = 0.0;             // the worst block with a mode switch or a preset
 };
 
-Figures figuresOf (std::vector<double>& times)
+Figures figuresOf (std::vector<double> times)
 {
     std::sort (times.begin(), times.end());
     const auto at = [&times] (double fraction)
@@ -91,7 +94,7 @@ std::vector<float> signal (int length, unsigned seed)
     return out;
 }
 
-Figures runMode (int mode, int blockSize, int blocks, std::vector<double>& copyTimes)
+Figures runMode (int mode, int blockSize, int blocks, std::vector<double>& copyTimes, int copiesPerBlock)
 {
     constexpr double kSampleRate = 48000.0;
     const auto presets = presetsOf (mode);
@@ -127,8 +130,10 @@ Figures runMode (int mode, int blockSize, int blocks, std::vector<double>& copyT
     position.hasBpm = position.hasPpq = position.isPlaying = true;
     position.bpm = 120.0;
 
+    double worstEvent = 0.0;
     for (int block = 0; block < blocks; ++block)
     {
+        const bool event = block % 1000 == 500 || block % 1000 == 999 || block % 1000 == 0;
         // What the message thread does between blocks.
         if (block % 4 == 1)
         {
@@ -152,8 +157,12 @@ Figures runMode (int mode, int blockSize, int blocks, std::vector<double>& copyT
 
         const size_t offset = static_cast<size_t> ((block % 64) * blockSize);
         const auto copyStart = Clock::now();
-        std::memcpy (left.data(), inLeft.data() + offset, left.size() * sizeof (float));
-        std::memcpy (right.data(), inRight.data() + offset, right.size() * sizeof (float));
+        for (int copy = 0; copy < copiesPerBlock; ++copy)
+        {
+            std::memcpy (left.data(), inLeft.data() + offset, left.size() * sizeof (float));
+            std::memcpy (right.data(), inRight.data() + offset, right.size() * sizeof (float));
+            asm volatile ("" : : "r"(left.data()), "r"(right.data()) : "memory");
+        }
         const auto start = Clock::now();
         engine->process (left.data(), right.data(), blockSize, now, &position);
         const auto end = Clock::now();
@@ -161,10 +170,14 @@ Figures runMode (int mode, int blockSize, int blocks, std::vector<double>& copyT
 
         copyTimes.push_back (std::chrono::duration<double, std::nano> (start - copyStart).count());
         times.push_back (std::chrono::duration<double, std::nano> (end - start).count());
+        if (event)
+            worstEvent = std::max (worstEvent, times.back());
     }
     running.store (false);
     restorer.join();
-    return figuresOf (times);
+    auto figures = figuresOf (times);
+    figures.worstEvent = worstEvent;
+    return figures;
 }
 } // namespace
 
@@ -173,16 +186,19 @@ void printWorstBlocks (int blockSize, int blocks)
     std::printf ("Every block timed: %d blocks of %d frames per mode at 48 kHz, parameters changing every 4 blocks,\n"
                  "a preset and a mode switch every 1000, whole states restored from another thread every 0.5 ms.\n\n",
                  blocks, blockSize);
-    std::printf ("%-10s %12s %14s %12s %14s %12s\n", "mode", "median ns", "99.9 % ns", "max ns", "99.9 %/median", "max/median");
+    // The copy is repeated to last about as long as a cheap mode's block.
+    const int copiesPerBlock = std::max (1, blockSize / 4);
+    std::printf ("%-10s %10s %10s %10s %14s %11s %17s\n", "mode", "median ns", "99.9 % ns", "max ns", "99.9 %/median",
+                 "max/median", "switch/preset max");
     std::vector<double> copyTimes;
     for (int mode = 0; mode < tessdsp::kModeCount; ++mode)
     {
-        const auto f = runMode (mode, blockSize, blocks, copyTimes);
+        const auto f = runMode (mode, blockSize, blocks, copyTimes, copiesPerBlock);
         const auto& name = tessdsp::kModes[static_cast<size_t> (mode)].name;
-        std::printf ("%-10.*s %12.0f %14.0f %12.0f %14.2f %12.2f\n", static_cast<int> (name.size()), name.data(), f.median,
-                     f.percentile999, f.worst, f.percentile999 / f.median, f.worst / f.median);
+        std::printf ("%-10.*s %10.0f %10.0f %10.0f %14.2f %11.2f %17.0f\n", static_cast<int> (name.size()), name.data(), f.median,
+                     f.percentile999, f.worst, f.percentile999 / f.median, f.worst / f.median, f.worstEvent);
     }
     const auto copy = figuresOf (copyTimes);
-    std::printf ("%-10s %12.0f %14.0f %12.0f %14.2f %12.2f\n", "plain copy", copy.median, copy.percentile999, copy.worst,
-                 copy.percentile999 / copy.median, copy.worst / copy.median);
+    std::printf ("%-10s %10.0f %10.0f %10.0f %14.2f %11.2f   (%d copies of the block)\n", "plain copy", copy.median,
+                 copy.percentile999, copy.worst, copy.percentile999 / copy.median, copy.worst / copy.median, copiesPerBlock);
 }
