@@ -45,6 +45,7 @@ void ModulationEngine::prepare (double sampleRate, const RawParameters& unchecke
     // A host that reports no usable sample rate gets the engine's initial one.
     constexpr double kHighestSampleRate = 10.0e6;
     storedSampleRate = sampleRate > 0.0 && sampleRate <= kHighestSampleRate ? sampleRate : 48000.0;
+    warmUpKernels();
     std::memset (state.delayLines, 0, sizeof (state.delayLines));
     state.writeIndex = 0;
     clearKernelMemories();
@@ -60,6 +61,28 @@ void ModulationEngine::prepare (double sampleRate, const RawParameters& unchecke
 
     parametersKnown = false;
     rampArraysFilled = false;
+}
+
+void ModulationEngine::warmUpKernels()
+{
+    // Every kernel runs once on a few samples of silence, with every wave shape, with and
+    // without the tone filter, so that no kernel's code is first touched on the audio
+    // thread: paging it in there, when a mode is first chosen, cost a block up to tens of
+    // microseconds. The state this leaves behind is cleared by prepare().
+    constexpr int kFrames = 9; // a vector of eight and one sample alone
+    BlockSettings settings;
+    settings.sampleRate = static_cast<float> (storedSampleRate);
+    settings.samplesPerMs = settings.sampleRate * 0.001f;
+    settings.tanh6 = tanhOfSix();
+    for (const auto kernel : kernels->modes)
+        for (int wave = sine; wave <= ramp; ++wave)
+            for (int tone = 0; tone <= 1; ++tone)
+            {
+                float left[kFrames] {}, right[kFrames] {};
+                settings.wave = wave;
+                settings.tone = tone;
+                kernel (state, settings, left, right, kFrames, 0.0f);
+            }
 }
 
 void ModulationEngine::clearKernelMemories()
