@@ -20,3 +20,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
 # from its cross wrapper (pkgconf:arm64).
 set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config CACHE FILEPATH "pkg-config for the arm64 libraries")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+
+# GCC notes every function that passes a pair of floats by value, whose passing changed
+# in GCC 10.1; everything here is compiled by one compiler, so it never matters.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
