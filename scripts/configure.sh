@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, fetches JUCE when needed and configures a build folder.
+# Configures a build folder. It installs nothing: scripts/install-deps.sh installs the
+# Debian packages and scripts/fetch-juce.sh fetches JUCE (scripts/build.sh and
+# scripts/test.sh run both first).
 # Usage: scripts/configure.sh [--arch arm64] BUILD_DIR [extra CMake arguments]
-#   --arch arm64  a cross build for 64-bit ARM Linux (cmake/aarch64-linux-gnu.cmake),
-#                 with the arm64 libraries installed first. It takes JUCE's juceaide
-#                 from the native build folder build/ (TESS_NATIVE_BUILD names another),
-#                 which is configured first when it has none; its tests compare it with
-#                 that native build.
+#   --arch arm64  a cross build for 64-bit ARM Linux (cmake/aarch64-linux-gnu.cmake; the
+#                 arm64 libraries come from scripts/install-deps.sh --arch arm64). It
+#                 takes JUCE's juceaide from the native build folder build/
+#                 (TESS_NATIVE_BUILD names another), which is configured first when it
+#                 has none; its tests compare it with that native build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arch=
@@ -18,12 +20,9 @@ shift
 
 case "$arch" in
     "")
-        "$root/scripts/install-deps.sh"
-        "$root/scripts/fetch-juce.sh"
         cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
         ;;
     arm64)
-        "$root/scripts/install-deps.sh" --arch arm64
         native=${TESS_NATIVE_BUILD:-$root/build}
         if [ ! -f "$native/juce/tools/JUCEToolsExport.cmake" ]; then
             "$root/scripts/configure.sh" "$native"

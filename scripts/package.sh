@@ -43,6 +43,12 @@ build=$(cd "$build" 2>/dev/null && pwd || echo "$build")
 
 if $do_build; then
     if $cross; then
+        "$root/scripts/install-deps.sh" --arch "$arch"
+    else
+        "$root/scripts/install-deps.sh"
+    fi
+    "$root/scripts/fetch-juce.sh"
+    if $cross; then
         # The shipped targets only: the cross build's tests need a native build.
         "$root/scripts/configure.sh" --arch "$arch" "$build"
         cmake --build "$build" --parallel "$(nproc)" --target TessModulation_VST3 TessModulation_LV2 \
@@ -60,6 +66,10 @@ fi
 . "$build/package.env"
 if [ -n "$sanitize" ]; then
     echo "error: $build is a sanitizer build; package a release build" >&2
+    exit 1
+fi
+if [ "${fuzzers:-0}" = 1 ]; then
+    echo "error: $build builds the fuzz targets (instrumented for fuzzing); package a release build" >&2
     exit 1
 fi
 for f in "$standalone" "$render"; do
@@ -161,6 +171,10 @@ depends=$(cd "$work/src" && DEB_HOST_ARCH=$arch DEB_HOST_MULTIARCH=$processor-li
     exit 1
 }
 [ -n "$depends" ] || { echo "error: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+# JUCE opens the X libraries with dlopen when a window or an editor opens, where
+# dpkg-shlibdeps cannot see them; the Standalone opens libjack the same way, and plays
+# through ALSA without it (tests/package/dynamic-loads.sh checks the list).
+depends="$depends, libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1"
 
 mkdir -p "$stage/DEBIAN"
 installed_size=$(du -k -s --apparent-size "$stage/usr" | cut -f1)
