@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace tessdsp;
 
@@ -38,6 +39,21 @@ double gainAt (EngineRig& rig, double frequency, double sampleRate)
     return std::sqrt (out / in);
 }
 } // namespace
+
+// The engine runs the widest vector code the processor has: NEON on every aarch64
+// processor, AVX2 where an x86-64 processor has it and SSE2 on the others. A build that
+// fell back to the scalar kernels would still pass every other test, only slower.
+TEST (Engine, RunsTheProcessorsWidestInstructionSet)
+{
+   #if defined(__aarch64__)
+    const std::string expected = "neon";
+   #elif defined(__x86_64__)
+    const std::string expected = __builtin_cpu_supports ("avx2") ? "avx2" : "sse2";
+   #else
+    const std::string expected = "scalar";
+   #endif
+    EXPECT_EQ (EngineRig().engine->activeKernels().name, expected);
+}
 
 TEST (Engine, BypassPassesTheInputBitForBitInEveryMode)
 {
