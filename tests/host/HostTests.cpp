@@ -315,6 +315,96 @@ TEST (Vst3Presets, EachFileSetsItsPresetAndLeavesBypassAlone)
     }
 }
 
+// Loads the plug-in, runs it, opens and closes its editor and unloads it again, 50 times per
+// format in one process, with the host's message loop running between the steps as in a
+// DAW: nothing of an instance (a thread, a timer, an event handler registered with the
+// host's run loop, code of a library that is unloaded) may outlive it. The sanitizer build
+// runs it too. The message loop runs once per process, so both formats share this test.
+TEST (HostedLifecycle, FiftyLoadsRunsEditorsAndUnloadsPerFormat)
+{
+    struct Cycles final : juce::Timer
+    {
+        std::vector<Format> formats {
+            { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, bundle ("TESS_HOST_VST3", TESS_VST3_PATH) },
+            { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, bundle ("TESS_HOST_LV2", TESS_LV2_PATH) },
+        };
+        size_t formatIndex = 0;
+        int cycle = 0;
+        bool loaded = false;
+        std::unique_ptr<juce::AudioPluginFormat> format;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+        void timerCallback() override
+        {
+            if (! loaded)
+                loadRunAndShow();
+            else
+                closeAndUnload();
+        }
+
+        void loadRunAndShow()
+        {
+            const auto& current = formats[formatIndex];
+            format = current.create();
+            instance = load (current, *format);
+            if (instance == nullptr)
+                return finish();
+            instance->prepareToPlay (48000.0, 512);
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < 8; ++block)
+            {
+                for (int i = 0; i < 512; ++i)
+                {
+                    const auto sample = 0.25f * std::sin (0.01f * static_cast<float> (block * 512 + i));
+                    buffer.setSample (0, i, sample);
+                    buffer.setSample (1, i, sample);
+                }
+                instance->processBlock (buffer, midi);
+            }
+            editor.reset (instance->createEditorIfNeeded());
+            if (editor == nullptr)
+            {
+                ADD_FAILURE() << current.name << ": no editor in cycle " << cycle;
+                return finish();
+            }
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            loaded = true;
+        }
+
+        void closeAndUnload()
+        {
+            editor.reset();
+            instance->releaseResources();
+            instance.reset();
+            format.reset();
+            loaded = false;
+            if (++cycle == 50)
+            {
+                cycle = 0;
+                if (++formatIndex == formats.size())
+                    finish();
+            }
+        }
+
+        void finish()
+        {
+            stopTimer();
+            editor.reset();
+            instance.reset();
+            format.reset();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    };
+
+    Cycles cycles;
+    cycles.startTimer (15);
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    EXPECT_EQ (cycles.formatIndex, cycles.formats.size()) << "the cycles stopped early";
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                           ::testing::Values (Format { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
                                                       bundle ("TESS_HOST_VST3", TESS_VST3_PATH) },
