@@ -100,6 +100,25 @@ bool shows (const juce::String& text, const juce::String& expected)
 }
 } // namespace
 
+namespace juce::detail
+{
+// One round of the message loop (JUCE's own, for Linux): what runDispatchLoop repeats.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
+
+namespace
+{
+// Runs the host's message loop for a while, as a DAW's runs between a user's actions: a
+// plug-in's messages and timers reach it through the host's run loop.
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+} // namespace
+
 TEST_P (HostedPlugin, ShowsNameAndTwelveParameters)
 {
     EXPECT_EQ (instance->getName(), "Tess Modulation");
@@ -303,6 +322,8 @@ TEST (Vst3Presets, EachFileSetsItsPresetAndLeavesBypassAlone)
         juce::MemoryBlock data;
         ASSERT_TRUE (folder.getChildFile (toJuceString (preset.name) + ".vstpreset").loadFileAsData (data)) << preset.name;
         ASSERT_TRUE (loadPresetFile (*instance, data)) << preset.name;
+        // The plug-in tells the host to read its values again from the message loop.
+        runMessageLoop (20);
         pump (*instance);
 
         for (int i = 0; i < params::count; ++i)
@@ -319,37 +340,28 @@ TEST (Vst3Presets, EachFileSetsItsPresetAndLeavesBypassAlone)
 // format in one process, with the host's message loop running between the steps as in a
 // DAW: nothing of an instance (a thread, a timer, an event handler registered with the
 // host's run loop, code of a library that is unloaded) may outlive it. The sanitizer build
-// runs it too. The message loop runs once per process, so both formats share this test.
+// runs it too.
 TEST (HostedLifecycle, FiftyLoadsRunsEditorsAndUnloadsPerFormat)
 {
-    struct Cycles final : juce::Timer
+    const Format formats[] {
+        { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, bundle ("TESS_HOST_VST3", TESS_VST3_PATH) },
+        { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, bundle ("TESS_HOST_LV2", TESS_LV2_PATH) },
+    };
+
+    // The host's own window first, as a DAW's main window exists before any plug-in's.
+    juce::Component hostWindow;
+    hostWindow.setSize (200, 100);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    runMessageLoop (20);
+
+    for (const auto& current : formats)
     {
-        std::vector<Format> formats {
-            { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, bundle ("TESS_HOST_VST3", TESS_VST3_PATH) },
-            { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, bundle ("TESS_HOST_LV2", TESS_LV2_PATH) },
-        };
-        size_t formatIndex = 0;
-        int cycle = 0;
-        bool loaded = false;
-        std::unique_ptr<juce::AudioPluginFormat> format;
-        std::unique_ptr<juce::AudioPluginInstance> instance;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-
-        void timerCallback() override
+        for (int cycle = 0; cycle < 50; ++cycle)
         {
-            if (! loaded)
-                loadRunAndShow();
-            else
-                closeAndUnload();
-        }
-
-        void loadRunAndShow()
-        {
-            const auto& current = formats[formatIndex];
-            format = current.create();
-            instance = load (current, *format);
-            if (instance == nullptr)
-                return finish();
+            auto format = current.create();
+            auto instance = load (current, *format);
+            ASSERT_NE (instance, nullptr) << current.name << ", cycle " << cycle;
             instance->prepareToPlay (48000.0, 512);
             juce::AudioBuffer<float> buffer (2, 512);
             juce::MidiBuffer midi;
@@ -363,46 +375,21 @@ TEST (HostedLifecycle, FiftyLoadsRunsEditorsAndUnloadsPerFormat)
                 }
                 instance->processBlock (buffer, midi);
             }
-            editor.reset (instance->createEditorIfNeeded());
-            if (editor == nullptr)
-            {
-                ADD_FAILURE() << current.name << ": no editor in cycle " << cycle;
-                return finish();
-            }
+
+            std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr) << current.name << ", cycle " << cycle;
             editor->addToDesktop (0);
             editor->setVisible (true);
-            loaded = true;
-        }
-
-        void closeAndUnload()
-        {
+            runMessageLoop (20);
             editor.reset();
+            runMessageLoop (5);
+
             instance->releaseResources();
             instance.reset();
             format.reset();
-            loaded = false;
-            if (++cycle == 50)
-            {
-                cycle = 0;
-                if (++formatIndex == formats.size())
-                    finish();
-            }
+            runMessageLoop (5);
         }
-
-        void finish()
-        {
-            stopTimer();
-            editor.reset();
-            instance.reset();
-            format.reset();
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        }
-    };
-
-    Cycles cycles;
-    cycles.startTimer (15);
-    juce::MessageManager::getInstance()->runDispatchLoop();
-    EXPECT_EQ (cycles.formatIndex, cycles.formats.size()) << "the cycles stopped early";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,

@@ -14,8 +14,8 @@
 --                 reopen:  the saved session reopened, the values printed
 --                 presets: every preset listed, loaded and its values printed
 --                 record:  a new session whose track records 2 s of the dummy audio
---                          backend's sweep through the plug-in, with Tempo Sync set to
---                          TESS_SET_SYNC (for the export)
+--                          backend's sweep through the plug-in, with Depth set to
+--                          TESS_SET_DEPTH (for the export)
 
 io.stdout:setvbuf ("line")
 
@@ -111,7 +111,7 @@ elseif step == "presets" then
 		if not plugin:load_preset (plugin:preset_by_label (label)) then
 			fail ("loading " .. label)
 		end
-		print (string.format ("LOADED %s %d", label, (ARDOUR.LuaAPI.monotonic_time () - started) / 1000))
+		print (string.format ("LOADED %s %d", label, (ARDOUR.LuaAPI.monotonic_time () - started) // 1000))
 		printValues (processor, label)
 	end
 	close_session ()
@@ -120,7 +120,7 @@ elseif step == "record" then
 	AudioEngine:set_backend ("None (Dummy)", "", "")
 	AudioEngine:set_device_name ("Sine Sweep Swell")
 	local track, processor = newSession ()
-	controlNamed (processor, "Tempo Sync"):set_value (tonumber (os.getenv ("TESS_SET_SYNC")), PBD.GroupControlDisposition.NoGroup)
+	controlNamed (processor, "Depth"):set_value (tonumber (os.getenv ("TESS_SET_DEPTH")), PBD.GroupControlDisposition.NoGroup)
 	track:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
 	Session:maybe_enable_record (false)
 	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
