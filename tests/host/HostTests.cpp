@@ -284,7 +284,18 @@ TEST_P (HostedPlugin, HostBypassPlaysTheDryInputOnBothChannels)
                 ASSERT_EQ (buffer.getSample (1, i), dry.getSample (input.size() == 1 ? 0 : 1, i)) << input.getDescription() << ", block " << block;
             }
         }
-        // Our `bypass` (in LV2, the parameter named so besides the host's) follows.
+        // Our `bypass` (in LV2, the parameter named so besides the host's) follows. An LV2
+        // host owns the port of `bypass`, so it learns of the change through the plug-in's
+        // editor, which writes the port when the host gives it time.
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        if (juce::String (GetParam().name) == "LV2")
+        {
+            editor.reset (instance->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            runMessageLoop (200);
+        }
         for (auto* p : instance->getParameters())
         {
             if (p->getName (64) == "Bypass")
@@ -292,6 +303,7 @@ TEST_P (HostedPlugin, HostBypassPlaysTheDryInputOnBothChannels)
                 EXPECT_EQ (p->getValue(), 1.0f) << "the power button shows the host's bypass";
             }
         }
+        editor.reset();
         instance->releaseResources();
     }
 }

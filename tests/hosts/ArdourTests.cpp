@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -333,6 +334,67 @@ TEST_P (Ardour, ExportSoundsAsTessRenderAndExitsCleanlyEveryTime)
     // Ardour's own failures are rare; many would mean that the plug-in causes them.
     EXPECT_LE (retries, 4) << format.name << ": " << retries << " of " << kExports << " exports had to be tried again";
     RecordProperty ("retries", retries);
+}
+
+// jalv, the LV2 reference host, prints the values of the plug-in's controls on its console,
+// before and after applying a preset. It runs on a JACK server of its own (the dummy
+// driver, under a private server name), which the test starts and stops.
+TEST (Jalv, ConsolePrintsTheDefaultsAndThenAPresetsValues)
+{
+    if (std::system ("command -v jalv >/dev/null && command -v jackd >/dev/null") != 0)
+        GTEST_SKIP() << "jalv or jackd is not installed";
+
+    const auto folder = fs::temp_directory_path() / ("tess-jalv-" + std::to_string (::getpid()));
+    fs::create_directories (folder / "lv2");
+    fs::create_directory_symlink (TESS_LV2_BUNDLE, folder / "lv2" / "Tess Modulation.lv2");
+    const auto server = "tess-jalv-" + std::to_string (::getpid());
+
+    const pid_t jack = ::fork();
+    ASSERT_GE (jack, 0);
+    if (jack == 0)
+    {
+        ::setenv ("JACK_DEFAULT_SERVER", server.c_str(), 1);
+        std::freopen ("/dev/null", "w", stdout);
+        std::freopen ("/dev/null", "w", stderr);
+        ::execlp ("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256", static_cast<char*> (nullptr));
+        ::_exit (127);
+    }
+    ::usleep (1500000);
+
+    const auto jetIndex = presets::indexOf ("Flanger Jet");
+    const auto jetUri = std::string (TESS_LV2_URI) + ":preset" + std::to_string (jetIndex + 1);
+    const auto result = run ("sh -c " + quoted ("(printf 'controls\\npresets\\npreset " + jetUri + "\\ncontrols\\n'; sleep 3) | env JACK_DEFAULT_SERVER="
+                                                + server + " HOME=" + folder.string() + " LV2_PATH=" + (folder / "lv2").string()
+                                                + " jalv " + TESS_LV2_URI),
+                             60);
+    ::kill (jack, SIGTERM);
+    ::waitpid (jack, nullptr, 0);
+    fs::remove_all (folder);
+
+    // The console's "SYMBOL = VALUE" lines, in blocks of twelve: the first block is what
+    // `controls` printed at the start, the last what it printed after the preset.
+    std::vector<std::map<std::string, double>> blocks;
+    static const std::regex control ("^(?:> )*([a-z]+) = (-?[0-9.]+)$");
+    for (const auto& line : lines (result.output))
+    {
+        std::smatch match;
+        if (! std::regex_match (line, match, control))
+            continue;
+        if (blocks.empty() || blocks.back().count (match[1]) != 0)
+            blocks.emplace_back();
+        blocks.back()[match[1]] = std::stod (match[2]);
+    }
+    ASSERT_GE (blocks.size(), 2u) << "jalv printed no controls (exit status " << result.status << "):\n" << result.output;
+
+    std::map<std::string, double> defaults, jet;
+    const auto jetValues = presetValues (presets::kFactory[static_cast<size_t> (jetIndex)]);
+    for (size_t i = 0; i < params::kTable.size(); ++i)
+    {
+        defaults[std::string (params::kTable[i].id)] = params::kTable[i].defaultValue;
+        jet[std::string (params::kTable[i].id)] = jetValues[i];
+    }
+    expectShows (blocks.front(), defaults, "jalv at the start");
+    expectShows (blocks.back(), jet, "jalv after the preset Flanger Jet");
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Ardour, ::testing::Values (Format { "LV2", false }, Format { "VST3", true }),
