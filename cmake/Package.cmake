@@ -9,5 +9,6 @@ standalone='$<TARGET_FILE:TessModulation_Standalone>'
 render='$<TARGET_FILE:tess-render>'
 vst3_presets='${CMAKE_BINARY_DIR}/presets/vst3'
 sanitize='${TESS_SANITIZE}'
+fuzzers='$<BOOL:${TESS_BUILD_FUZZERS}>'
 ")
 endif()

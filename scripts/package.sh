@@ -26,6 +26,8 @@ done
 build=$(cd "$build" 2>/dev/null && pwd || echo "$build")
 
 if $do_build; then
+    "$root/scripts/install-deps.sh"
+    "$root/scripts/fetch-juce.sh"
     "$root/scripts/configure.sh" "$build"
     cmake --build "$build" --parallel "$(nproc)"
 fi
@@ -37,6 +39,10 @@ fi
 . "$build/package.env"
 if [ -n "$sanitize" ]; then
     echo "error: $build is a sanitizer build; package a release build" >&2
+    exit 1
+fi
+if [ "${fuzzers:-0}" = 1 ]; then
+    echo "error: $build builds the fuzz targets (instrumented for fuzzing); package a release build" >&2
     exit 1
 fi
 for f in "$standalone" "$render"; do
@@ -123,6 +129,10 @@ depends=$(cd "$work/src" && dpkg-shlibdeps -O "${binaries[@]}" 2>"$work/shlibdep
     exit 1
 }
 [ -n "$depends" ] || { echo "error: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+# JUCE opens the X libraries with dlopen when a window or an editor opens, where
+# dpkg-shlibdeps cannot see them; the Standalone opens libjack the same way, and plays
+# through ALSA without it (tests/package/dynamic-loads.sh checks the list).
+depends="$depends, libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1"
 
 mkdir -p "$stage/DEBIAN"
 installed_size=$(du -k -s --apparent-size "$stage/usr" | cut -f1)

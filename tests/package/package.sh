@@ -30,6 +30,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
 # JUCE opens libjack at run time when it is there; the package must not require it.
 ! grep -q 'jack' <<<"$depends" || fail "Depends names JACK: $depends"
+# What the Standalone opens at run time comes with the package's dependencies.
+"$root/tests/package/dynamic-loads.sh" "$deb" "$installed" || fail "the Standalone loads libraries the package does not depend on"
 
 presets="$installed/usr/share/vst3/presets/Tessavane/Tess Modulation"
 compgen -G "$build/presets/vst3/*.vstpreset" >/dev/null || fail "the build made no VST3 presets"
