@@ -8,7 +8,7 @@
 # BUILD_DIR is this project's build folder (the plug-ins are taken from it), PLUGINVAL_SOURCE
 # a checkout of pluginval's source (github.com/Tracktion/pluginval) and PLUGINVAL_BUILD the
 # folder to build it in, outside this tree; it is built once, against third_party/juce, with
-# two jobs. ROUNDS (default 20) runs are made per format, each with its own seed, printed
+# two jobs (its LADSPA hosting needs ladspa.h: Debian's ladspa-sdk). ROUNDS (default 20) runs are made per format, each with its own seed, printed
 # with its result; the first seed is the one that made pluginval's host crash at exit
 # before. A run fails when pluginval does not print SUCCESS or its process does not exit 0
 # (a crash at exit included). The logs go to PLUGINVAL_BUILD/logs. Exit status 1 when any

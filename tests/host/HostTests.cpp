@@ -360,13 +360,6 @@ TEST (HostedLifecycle, FiftyLoadsRunsEditorsAndUnloadsPerFormat)
         { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, bundle ("TESS_HOST_LV2", TESS_LV2_PATH) },
     };
 
-    // The host's own window first, as a DAW's main window exists before any plug-in's.
-    juce::Component hostWindow;
-    hostWindow.setSize (200, 100);
-    hostWindow.addToDesktop (0);
-    hostWindow.setVisible (true);
-    runMessageLoop (20);
-
     for (const auto& current : formats)
     {
         for (int cycle = 0; cycle < 50; ++cycle)
@@ -411,9 +404,12 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                                                       bundle ("TESS_HOST_LV2", TESS_LV2_PATH) }),
                           [] (const auto& test) { return std::string (test.param.name); });
 
+void createWindowManagerAtoms(); // WindowManagerAtoms.cpp
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    createWindowManagerAtoms();
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

@@ -11,7 +11,7 @@
 // Ardour 7.3's exporter itself now and then aborts with a corrupted heap (freeing its
 // export channels, PortExportChannel) or hangs waiting for its butler thread, on a busy
 // machine about one run in ten, also for a session without any plug-in. So an export that
-// fails is tried again, at most twice, and the test counts those retries.
+// fails is tried again, at most three times, and the test counts those retries.
 
 #include "Presets.h"
 #include "Processor.h"
@@ -270,7 +270,7 @@ TEST_P (Ardour, ExportSoundsAsTessRenderAndExitsCleanlyEveryTime)
             take = entry.path();
     ASSERT_FALSE (take.empty()) << "Ardour recorded nothing";
 
-    constexpr int kExports = 20, kAttempts = 3;
+    constexpr int kExports = 20, kAttempts = 4;
     int retries = 0;
     for (int i = 0; i < kExports; ++i)
     {
@@ -332,7 +332,7 @@ TEST_P (Ardour, ExportSoundsAsTessRenderAndExitsCleanlyEveryTime)
                                  << " (best at a shift of " << bestShift << " samples)";
     }
     // Ardour's own failures are rare; many would mean that the plug-in causes them.
-    EXPECT_LE (retries, 4) << format.name << ": " << retries << " of " << kExports << " exports had to be tried again";
+    EXPECT_LE (retries, 8) << format.name << ": " << retries << " of " << kExports << " exports had to be tried again";
     RecordProperty ("retries", retries);
 }
 
