@@ -109,13 +109,19 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 // Runs the host's message loop for a while, as a DAW's runs between a user's actions: a
-// plug-in's messages and timers reach it through the host's run loop.
+// plug-in's messages and timers reach it through the host's run loop. It ends with every
+// message that is waiting dispatched: JUCE's window embedding in the host answers the
+// plug-in window's resizing with a message to itself that must not outlive the host's
+// editor window.
 void runMessageLoop (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
     while (juce::Time::getMillisecondCounter() < end)
         if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 } // namespace
 
