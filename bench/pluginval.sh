@@ -35,6 +35,8 @@ project(pluginval_check LANGUAGES C CXX)
 add_subdirectory("$root/third_party/juce" juce)
 set(PLUGINVAL_FETCH_JUCE OFF CACHE BOOL "" FORCE)
 add_subdirectory("$source_dir" pluginval)
+# Debian's JUCE uses the system's FLAC and Ogg Vorbis libraries.
+target_link_libraries(pluginval PRIVATE FLAC vorbisenc vorbisfile vorbis ogg)
 EOF
 binary="$pluginval_build/out/pluginval/pluginval_artefacts/Release/pluginval"
 if [ ! -x "$binary" ]; then
