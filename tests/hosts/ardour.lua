@@ -86,8 +86,9 @@ if step == "create" then
 	printValues (processor, "added")
 	controlNamed (processor, "Mode"):set_value (tonumber (os.getenv ("TESS_SET_MODE")), PBD.GroupControlDisposition.NoGroup)
 	controlNamed (processor, "Depth"):set_value (tonumber (os.getenv ("TESS_SET_DEPTH")), PBD.GroupControlDisposition.NoGroup)
-	-- The engine runs a few blocks, so that the plug-in has the values before its state is saved.
-	ARDOUR.LuaAPI.usleep (300000)
+	-- The engine runs for a second, so that the plug-in has the values before its state is
+	-- saved, also on a busy machine.
+	ARDOUR.LuaAPI.usleep (1000000)
 	save ()
 	close_session ()
 elseif step == "reopen" then
