@@ -28,6 +28,9 @@ packages=(
     lintian python3-pil
     # What users' audio machines have: the tests must pass with JACK and ALSA's plug-ins.
     jackd2 libasound2-plugins
+    # The hosts suite runs the plug-ins in Ardour (its headless interpreter and exporter)
+    # and in jalv, LV2's reference host.
+    ardour jalv
 )
 
 if [ -n "$cross_arch" ]; then

@@ -22,10 +22,9 @@ grep -q "Name: *Tess Modulation" <<<"$info" || { echo "lv2info does not name the
 for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
     grep -q "Symbol: *$symbol\$" <<<"$info" || { echo "lv2info lacks the audio port '$symbol'"; exit 1; }
 done
-# The parameters are LV2 patch parameters, described in the bundle's data file.
-data=$(grep -o 'file://[^ ]*dsp.ttl' <<<"$info" | head -n 1 | sed -e 's|^file://||' -e 's|%20| |g')
+# The parameters are control ports named by their IDs.
 for id in bypass mode rate sync note depth feedback wave stereo tone mix out; do
-    grep -q "^plug:$id\$" "$data" || { echo "the bundle does not describe the parameter '$id'"; exit 1; }
+    grep -q "Symbol: *$id\$" <<<"$info" || { echo "the bundle has no control port for the parameter '$id'"; exit 1; }
 done
 
 python3 - "$work/in.wav" <<'PY'
