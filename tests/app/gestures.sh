@@ -7,13 +7,13 @@
 set -u
 app=$1
 
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
 command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=xserver.sh
+. "$(dirname "$0")/xserver.sh"
+trap 'stop_private_x; rm -rf "$scratch"' EXIT
+start_private_x "$scratch"
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config"
 settings="$scratch/.config/Tess Modulation.settings"
 
@@ -29,7 +29,7 @@ start() {
     "$app" >"$scratch/out" 2>"$scratch/err" &
     pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name "Tess Modulation" | head -n 1)
-    [ -n "$window" ] || { echo "no window"; cat "$scratch/out" "$scratch/err"; kill -KILL "$pid"; exit 1; }
+    [ -n "$window" ] || { echo "no window"; cat "$scratch/out" "$scratch/err" "$scratch/x-log"; kill -KILL "$pid"; exit 1; }
     sleep 1 # the first paint and the audio devices
     eval "$(xdotool getwindowgeometry --shell "$window")"
     x=$((X + (WIDTH - 780) / 2 + knob_x))

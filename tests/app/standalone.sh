@@ -9,13 +9,12 @@
 set -u
 app=("$@")
 
-# Without a display, run under a virtual X server of its own.
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=xserver.sh
+. "$(dirname "$0")/xserver.sh"
+trap 'stop_private_x; rm -rf "$scratch"' EXIT
+start_private_x "$scratch"
 
 # The application keeps its settings and the window size in the user's folders.
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config"
