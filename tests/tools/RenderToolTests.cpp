@@ -365,17 +365,13 @@ TEST_F (RenderTool, FactoryPresetsByName)
         ASSERT_EQ (result.status, 0) << result.output;
         juce::MemoryBlock block;
         ASSERT_TRUE (saved.loadFileAsData (block));
-        const auto xml = ModulationProcessor::parseState (block.getData(), static_cast<int> (block.getSize()));
-        ASSERT_NE (xml, nullptr);
+        ModulationProcessor restored;
+        restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
         auto values = presets::values (preset);
         values[params::bypass] = 1.0f;
         for (size_t i = 0; i < values.size(); ++i)
-        {
-            const auto* element = xml->getChildByAttribute ("id", toJuceString (params::kTable[i].id));
-            ASSERT_NE (element, nullptr);
-            EXPECT_NEAR (element->getDoubleAttribute ("value"), values[i], 1.0e-4) << preset.name << ": " << params::kTable[i].id;
-        }
+            EXPECT_NEAR (restored.rawValue (static_cast<params::Index> (i)), values[i], 1.0e-4) << preset.name << ": " << params::kTable[i].id;
     }
 }
 

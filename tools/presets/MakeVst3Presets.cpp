@@ -40,13 +40,21 @@ juce::MemoryBlock stateOf (const presets::Preset& preset)
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
-    auto xml = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
-    jassert (xml != nullptr);
-    if (auto* bypass = xml->getChildByAttribute ("id", toJuceString (params::kTable[params::bypass].id)))
-        xml->removeChildElement (bypass, true);
+    const auto read = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
+    jassert (read.has_value());
+    const auto text = [] (const std::string& s) { return juce::String::fromUTF8 (s.data(), static_cast<int> (s.size())); };
+    juce::XmlElement xml (text (read->root.tag));
+    for (const auto& element : read->children)
+    {
+        if (const auto* id = element.find ("id"); id != nullptr && *id == params::kTable[params::bypass].id)
+            continue;
+        auto* child = xml.createNewChildElement (text (element.tag));
+        for (const auto& [name, value] : element.attributes)
+            child->setAttribute (text (name), text (value));
+    }
 
     juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
     return block;
 }
 

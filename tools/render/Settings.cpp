@@ -77,7 +77,7 @@ void loadPreset (ModulationProcessor& processor, const juce::File& file)
         runError ("corrupt preset " + file.getFullPathName() + " (far too large for a state block)");
     if (! file.loadFileAsData (data))
         runError ("cannot read preset " + file.getFullPathName());
-    if (ModulationProcessor::parseState (data.getData(), static_cast<int> (data.getSize())) == nullptr)
+    if (! ModulationProcessor::parseState (data.getData(), static_cast<int> (data.getSize())))
         runError ("corrupt preset " + file.getFullPathName() + " (not a state block of this plug-in)");
     processor.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
 }
