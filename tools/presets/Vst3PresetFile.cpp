@@ -89,7 +89,8 @@ Contents read (const void* data, size_t size)
         if (offset > size || length > size - offset)
             return damaged ("its component state lies outside the file");
         contents.classId = juce::String (bytes + 8, 32);
-        contents.componentState.replaceAll (bytes + offset, static_cast<size_t> (length));
+        if (length > 0)
+            contents.componentState.replaceAll (bytes + offset, static_cast<size_t> (length));
         return contents;
     }
     return damaged ("it holds no component state");

@@ -84,14 +84,14 @@ void loadPreset (ModulationProcessor& processor, const juce::File& file)
         runError ("cannot read preset " + path);
 
     // A VST3 preset file holds the state block that the VST3 plug-in hands the processor.
-    const auto vst3 = vst3preset::read (data.getData(), data.getSize());
+    auto vst3 = vst3preset::read (data.getData(), data.getSize());
     if (vst3.isPreset)
     {
         if (vst3.damage.isNotEmpty())
             runError ("corrupt preset " + path + " (a damaged VST3 preset file: " + vst3.damage + ")");
         if (! vst3.classId.equalsIgnoreCase (vst3preset::classId()))
             runError (path + " is a VST3 preset of another plug-in (class ID " + vst3.classId + ")" + instead);
-        data = vst3.componentState;
+        data = std::move (vst3.componentState);
     }
     if (! ModulationProcessor::parseState (data.getData(), static_cast<int> (data.getSize())))
     {
