@@ -11,6 +11,12 @@
 
 namespace
 {
+// The normalised value of the `mode` parameter that chooses the flanger.
+const float kFlangerValue = static_cast<float> (tessdsp::flanger) / static_cast<float> (tessdsp::kModeCount - 1);
+} // namespace
+
+namespace
+{
 struct Format
 {
     const char* name;
@@ -139,8 +145,11 @@ TEST_P (HostedPlugin, ShowsNameAndTwelveParameters)
         const char* atDefault;
         const char* atMaximum;
     };
+    const auto& modes = params::kTable[params::mode];
+    const auto lastMode = juce::String (modes.choices[(size_t) modes.numChoices - 1].data(),
+                                        modes.choices[(size_t) modes.numChoices - 1].size());
     const Range ranges[] {
-        { "Mode", "Chorus", "Chorus", "Vibrato" }, { "Rate", "0.02", "0.80", "12.00" },
+        { "Mode", "Chorus", "Chorus", lastMode.toRawUTF8() }, { "Rate", "0.02", "0.80", "12.00" },
         { "Note", "4/1", "1/4", "1/32" },          { "Feedback", "-90", "0", "90" },
         { "Output", "-24.0", "0.0", "12.0" },      { "Tempo Sync", "Free", "Free", "Sync" },
     };
@@ -156,7 +165,7 @@ TEST_P (HostedPlugin, ShowsNameAndTwelveParameters)
 
 TEST_P (HostedPlugin, ProcessesAudio)
 {
-    parameter ("Mode")->setValueNotifyingHost (1.0f / 5.0f); // Flanger
+    parameter ("Mode")->setValueNotifyingHost (kFlangerValue);
     parameter ("Depth")->setValueNotifyingHost (1.0f);
     instance->prepareToPlay (48000.0, 512);
 
@@ -241,7 +250,7 @@ TEST_P (HostedPlugin, HostBypassPlaysTheDryInputOnBothChannels)
         // JUCE's LV2 hosting makes a new plug-in instance in prepareToPlay, so the
         // parameters are set after it.
         instance->prepareToPlay (48000.0, 512);
-        parameter ("Mode")->setValueNotifyingHost (1.0f / 5.0f); // Flanger
+        parameter ("Mode")->setValueNotifyingHost (kFlangerValue);
         parameter ("Depth")->setValueNotifyingHost (1.0f);
         instance->getBypassParameter()->setValueNotifyingHost (1.0f);
 

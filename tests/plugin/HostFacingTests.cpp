@@ -165,7 +165,7 @@ TEST (HostFacing, HostBypassPlaysTheDryInputOnBothChannels)
         layout.inputBuses.add (input);
         layout.outputBuses.add (juce::AudioChannelSet::stereo());
         ASSERT_TRUE (processor->setBusesLayout (layout));
-        setParameter (*processor, "mode", 1.0f); // Flanger, which would change every sample
+        setParameter (*processor, "mode", tessdsp::flanger); // which would change every sample
         setParameter (*processor, "depth", 100.0f);
         processor->prepareToPlay (48000.0, 256);
 
