@@ -26,6 +26,8 @@ packages=(
     clang-14 libclang-rt-14-dev llvm-14
     g++-aarch64-linux-gnu qemu-user
     lintian python3-pil
+    # The render tests check the headers of the files tess-render writes with sox.
+    sox
     # What users' audio machines have: the tests must pass with JACK and ALSA's plug-ins.
     jackd2 libasound2-plugins
     # The hosts suite runs the plug-ins in Ardour (its headless interpreter and exporter)

@@ -1,7 +1,6 @@
 #include "Processor.h"
 
 #include "ModEditor.h"
-#include "XmlText.h"
 #include "dsp/Tempo.h"
 
 #include <algorithm>
@@ -328,29 +327,15 @@ void ModulationProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-namespace
+std::optional<state::Document> ModulationProcessor::parseState (const void* data, int sizeInBytes)
 {
-// The plug-in's own state is two levels deep.
-constexpr int kMaxStateDepth = 32;
-} // namespace
-
-std::unique_ptr<juce::XmlElement> ModulationProcessor::parseState (const void* data, int sizeInBytes)
-{
-    // getXmlFromBinary refuses blocks without the magic, with a non-positive length or
-    // with text that does not parse; the root tag is compared without regard to case.
-    if (data == nullptr || sizeInBytes <= 8)
+    // The root tag is compared without regard to case, as JUCE's reader of such blocks did.
+    if (sizeInBytes <= 8)
         return {};
-
-    const auto* bytes = static_cast<const unsigned char*> (data);
-    const auto declaredLength = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    const auto textLength = static_cast<size_t> (std::clamp (declaredLength, 0, sizeInBytes - 8));
-    if (! isSafeXmlText (reinterpret_cast<const char*> (bytes + 8), textLength, kMaxStateDepth))
+    auto saved = state::readBlock (data, static_cast<size_t> (sizeInBytes));
+    if (! saved || ! juce::String::fromUTF8 (saved->root.tag.data(), static_cast<int> (saved->root.tag.size())).equalsIgnoreCase (kStateType))
         return {};
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateType))
-        return {};
-    return xml;
+    return saved;
 }
 
 double ModulationProcessor::legalValue (size_t index, double value) const
@@ -365,14 +350,17 @@ double ModulationProcessor::legalValue (size_t index, double value) const
 
 void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = parseState (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
+    if (const auto saved = parseState (data, sizeInBytes))
+        restoreState (*saved);
+}
 
+void ModulationProcessor::restoreState (const state::Document& saved)
+{
     // The new state is rebuilt from the block as one PARAM element per parameter, so that
     // the tree always holds exactly what the parameters hold:
     // - a parameter is matched to the last PARAM element with its id (as the value tree
-    //   state itself matches them); other elements are ignored;
+    //   state itself matches them; the tag in any letter case); other elements are ignored,
+    //   and of repeated attributes the first counts;
     // - a parameter that the block does not mention keeps its current value (the value
     //   tree state alone would reset it to its default);
     // - an element without a value, or whose value is no finite number, gives the
@@ -390,25 +378,29 @@ void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes
         return order;
     }();
 
-    juce::ValueTree tree (xml->getTagName());
+    const auto isParam = [] (const std::string& tag)
+    { return tag.size() == 5 && juce::String (tag.data(), tag.size()).equalsIgnoreCase ("PARAM"); };
+
+    juce::ValueTree tree (juce::String::fromUTF8 (saved.root.tag.data(), static_cast<int> (saved.root.tag.size())));
     for (const size_t i : byId)
     {
-        const auto id = toJuceString (params::kTable[i].id);
-        const juce::XmlElement* match = nullptr;
-        for (const auto* element : xml->getChildWithTagNameIterator ("PARAM"))
-            if (element->getStringAttribute ("id") == id)
-                match = element;
+        const auto& info = params::kTable[i];
+        const state::Element* match = nullptr;
+        for (const auto& element : saved.children)
+            if (const auto* id = element.find ("id"); id != nullptr && *id == info.id && isParam (element.tag))
+                match = &element;
 
         // Every element gets the value its parameter will take, in range and on a step,
         // so that the tree and the parameters agree from the start.
         juce::ValueTree element ("PARAM");
-        element.setProperty ("id", id, nullptr);
+        element.setProperty ("id", toJuceString (info.id), nullptr);
+        const auto* text = match != nullptr ? match->find ("value") : nullptr;
         if (match == nullptr)
             element.setProperty ("value", raw[i]->load(), nullptr);
-        else if (const auto value = readNumber (match->getStringAttribute ("value")))
+        else if (const auto value = readNumber (text != nullptr ? std::string_view (*text) : std::string_view()))
             element.setProperty ("value", legalValue (i, *value), nullptr);
         else
-            element.setProperty ("value", params::kTable[i].defaultValue, nullptr);
+            element.setProperty ("value", info.defaultValue, nullptr);
         tree.appendChild (element, nullptr);
     }
     apvts.replaceState (tree);

@@ -3,6 +3,7 @@
 #include "NumberReader.h"
 #include "Parameters.h"
 #include "Presets.h"
+#include "StateReader.h"
 #include "dsp/Engine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,9 +58,13 @@ public:
     // The type of the parameter tree, which is also the root tag of the saved state.
     static constexpr const char* kStateType = "TessModulation";
 
-    // The parameter tree held by a state block, or null when the block would be ignored
-    // (too short, no magic, a non-positive length, no XML, another root tag).
-    static std::unique_ptr<juce::XmlElement> parseState (const void* data, int sizeInBytes);
+    // The parameter tree held by a state block, or nothing when the block would be ignored
+    // (too short, no magic, a non-positive length, text that the state reader refuses,
+    // another root tag).
+    static std::optional<state::Document> parseState (const void* data, int sizeInBytes);
+
+    // Sets the parameters from a parsed state block, as setStateInformation does.
+    void restoreState (const state::Document& saved);
 
     // Sets every parameter that a factory preset holds, as a host's change would.
     void applyPreset (const presets::Preset& preset);

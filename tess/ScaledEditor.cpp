@@ -2,35 +2,47 @@
 
 #include "Palette.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace tess
 {
 namespace
 {
-// The leading decimal integer of a text, as the C library's atoi reads it (optional
-// sign, then digits; 0 without digits), but saturating instead of overflowing.
-int leadingInteger (const juce::String& text)
+// The leading decimal integer of the file's text, as the C library's atoi reads it
+// (optional sign, then digits; 0 without digits), but saturating instead of overflowing,
+// after any ASCII whitespace and a UTF-8 byte-order mark. The bytes are read as they are:
+// the file only ever holds a number, so no text decoding is needed, and none of its bytes
+// reach a text decoder or parser.
+int leadingInteger (std::string_view text)
 {
-    auto p = text.getCharPointer();
+    if (text.substr (0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix (3);
+    while (! text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')))
+        text.remove_prefix (1);
+
     bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = p.getAndAdvance() == '-';
-
+    if (! text.empty() && (text.front() == '+' || text.front() == '-'))
+    {
+        negative = text.front() == '-';
+        text.remove_prefix (1);
+    }
     long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = juce::jmin (value * 10 + (*p - '0'), (long long) std::numeric_limits<int>::max() + 1);
+    for (; ! text.empty() && text.front() >= '0' && text.front() <= '9'; text.remove_prefix (1))
+        value = std::min (value * 10 + (text.front() - '0'), (long long) std::numeric_limits<int>::max() + 1);
 
-    return (int) juce::jlimit ((long long) std::numeric_limits<int>::min(), (long long) std::numeric_limits<int>::max(),
-                               negative ? -value : value);
+    return (int) std::clamp (negative ? -value : value, (long long) std::numeric_limits<int>::min(),
+                             (long long) std::numeric_limits<int>::max());
 }
 
-// The text of the window-size file, read without ever blocking the message thread: only
+// The bytes of the window-size file, read without ever blocking the message thread: only
 // a regular file is opened (a named pipe in its place would wait for a writer), and one
 // larger than a few kilobytes is not the file this editor writes, so it reads as empty.
-juce::String readSizeFile (const juce::File& file)
+std::string readSizeFile (const juce::File& file)
 {
     constexpr juce::int64 kLargestSensibleFile = 4096;
     std::error_code error;
@@ -38,13 +50,17 @@ juce::String readSizeFile (const juce::File& file)
     if (! std::filesystem::is_regular_file (path, error) || file.getSize() > kLargestSensibleFile)
         return {};
     juce::FileInputStream in (file);
-    return in.openedOk() ? in.readEntireStreamAsString() : juce::String();
+    if (! in.openedOk())
+        return {};
+    std::string bytes (static_cast<size_t> (kLargestSensibleFile), '\0');
+    bytes.resize (static_cast<size_t> (std::max (0, in.read (bytes.data(), static_cast<int> (bytes.size())))));
+    return bytes;
 }
 
 float readScale (const juce::File& file)
 {
     // A missing or unreadable file reads as empty text, and so as 100 %.
-    switch (leadingInteger (readSizeFile (file).trim()))
+    switch (leadingInteger (readSizeFile (file)))
     {
         case 85:
             return 0.85f;

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const int length = static_cast<int> (std::min<size_t> (size, 1 << 24));
     const auto before = values (processor);
-    const bool accepted = ModulationProcessor::parseState (data, length) != nullptr;
+    const bool accepted = ModulationProcessor::parseState (data, length).has_value();
     processor.setStateInformation (data, length);
     const auto after = values (processor);
 
@@ -58,15 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // What was restored saves every parameter's value, and restores again to the same values.
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    const auto xml = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
-    if (xml == nullptr || xml->getNumChildElements() != params::count)
+    const auto read = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
+    if (! read || read->children.size() != params::count)
         std::abort();
-    for (const auto* element : xml->getChildIterator())
+    for (const auto& element : read->children)
     {
         // The values are floats written as doubles to 16 digits, so they are compared as
         // floats (the minimum of `rate` reads back a hair below 0.02 in double precision).
-        const int index = params::indexOf (element->getStringAttribute ("id").toStdString());
-        const auto value = readNumber (element->getStringAttribute ("value"));
+        const auto* id = element.find ("id");
+        const auto* text = element.find ("value");
+        if (id == nullptr || text == nullptr)
+            std::abort();
+        const int index = params::indexOf (*id);
+        const auto value = readNumber (std::string_view (*text));
         if (index < 0 || ! value || std::abs (*value) > 1.0e6)
             std::abort();
         const auto& info = params::kTable[static_cast<size_t> (index)];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -33,13 +34,15 @@ TEST (ScaledEditor, ReadsTheFactorFromTheFile)
         { "85", 0.85f },  { "85\n", 0.85f }, { " 85 ", 0.85f }, { "85.5", 0.85f }, { "085", 0.85f },
         { "75", 0.75f },  { "+75", 0.75f },  { "80", 1.0f },    { "100", 1.0f },   { "", 1.0f },
         { "big", 1.0f },  { "-85", 1.0f },   { "99999999999999999999", 1.0f },
+        // Bytes as an editor may save them, and bytes that are no text.
+        { "\xef\xbb\xbf" "75\r\n", 0.75f }, { "\t85", 0.85f }, { "\xe9" "85", 1.0f }, { "\xf0\x9f", 1.0f },
     };
     ModulationProcessor processor;
     for (const auto& [text, scale] : contents)
     {
         Scratch scratch;
         scratch.file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (scratch.file.replaceWithText (text));
+        ASSERT_TRUE (scratch.file.replaceWithData (text, std::strlen (text)));
         EXPECT_EQ (scaledEditor (processor, scratch.file)->getScale(), scale) << '"' << text << '"';
     }
 

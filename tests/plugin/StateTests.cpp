@@ -195,25 +195,30 @@ TEST (State, EveryRestoredBlockSavesTwelveValues)
             processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
             const auto saved = stateOf (processor);
-            const auto xml = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
-            ASSERT_NE (xml, nullptr);
-            ASSERT_EQ (xml->getNumChildElements(), params::count) << xml->toString();
+            const auto read = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
+            ASSERT_TRUE (read.has_value());
+            ASSERT_EQ (read->children.size(), static_cast<size_t> (params::count));
             std::array<bool, params::count> seen {};
-            for (const auto* element : xml->getChildIterator())
+            for (const auto& element : read->children)
             {
-                const int index = params::indexOf (element->getStringAttribute ("id").toStdString());
-                ASSERT_GE (index, 0) << element->toString();
+                EXPECT_EQ (element.tag, "PARAM");
+                const auto* id = element.find ("id");
+                const auto* text = element.find ("value");
+                ASSERT_TRUE (id != nullptr && text != nullptr);
+                SCOPED_TRACE (*id + " = " + *text);
+                const int index = params::indexOf (*id);
+                ASSERT_GE (index, 0);
                 const auto i = static_cast<size_t> (index);
-                EXPECT_FALSE (seen[i]) << element->toString();
+                EXPECT_FALSE (seen[i]);
                 seen[i] = true;
                 // Floats written as doubles to 16 digits: compared as floats (the minimum
                 // of `rate` reads back a hair below 0.02 in double precision).
-                const auto value = readNumber (element->getStringAttribute ("value"));
-                ASSERT_TRUE (value.has_value() && std::abs (*value) < 1.0e6) << element->toString();
+                const auto value = readNumber (std::string_view (*text));
+                ASSERT_TRUE (value.has_value() && std::abs (*value) < 1.0e6);
                 const auto asFloat = static_cast<float> (*value);
-                EXPECT_GE (asFloat, params::kTable[i].minimum) << element->toString();
-                EXPECT_LE (asFloat, params::kTable[i].maximum) << element->toString();
-                EXPECT_EQ (asFloat, processor.rawValue (static_cast<params::Index> (i))) << element->toString();
+                EXPECT_GE (asFloat, params::kTable[i].minimum);
+                EXPECT_LE (asFloat, params::kTable[i].maximum);
+                EXPECT_EQ (asFloat, processor.rawValue (static_cast<params::Index> (i)));
             }
         }
     }

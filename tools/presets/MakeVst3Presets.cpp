@@ -1,15 +1,10 @@
-// Writes the factory presets as VST3 preset files, one per preset, named after it:
+// Writes the factory presets as VST3 preset files (see Vst3PresetFile.h), one per
+// preset, named after it:
 //
 //   tess-make-vst3-presets OUT_DIR
-//
-// A .vstpreset file is a header ("VST3", the format version 1, the plug-in component's
-// class ID as 32 hexadecimal digits, and the offset of the chunk list), then the chunks,
-// then the chunk list: "List", the number of entries, and each entry's ID, offset and size.
-// Integers are little-endian. The "Comp" chunk holds the component state that the VST3
-// wrapper hands to the processor, which is the processor's own state block; the wrapper's
-// edit controller keeps no state of its own, so "Cont" is empty.
 
 #include "Processor.h"
+#include "Vst3PresetFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -18,19 +13,6 @@
 
 namespace
 {
-// The component's class ID as preset files spell it. JUCE derives it from the plug-in's
-// manufacturer and plug-in codes; its bytes are in text order on every system but Windows,
-// which this tool is not built for.
-juce::String classId()
-{
-    const auto id = juce::VST3ClientExtensions::convertJucePluginId (JucePlugin_ManufacturerCode, JucePlugin_PluginCode,
-                                                                     juce::VST3ClientExtensions::InterfaceType::component);
-    juce::String text;
-    for (const auto byte : id)
-        text << juce::String::toHexString (static_cast<int> (byte)).paddedLeft ('0', 2).toUpperCase();
-    return text;
-}
-
 // The state block of a preset: what the processor saves after the preset is applied, less
 // `bypass`, which a preset leaves as it is (a block restores only what it holds).
 juce::MemoryBlock stateOf (const presets::Preset& preset)
@@ -40,46 +22,22 @@ juce::MemoryBlock stateOf (const presets::Preset& preset)
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
-    auto xml = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
-    jassert (xml != nullptr);
-    if (auto* bypass = xml->getChildByAttribute ("id", toJuceString (params::kTable[params::bypass].id)))
-        xml->removeChildElement (bypass, true);
+    const auto read = ModulationProcessor::parseState (saved.getData(), static_cast<int> (saved.getSize()));
+    jassert (read.has_value());
+    const auto text = [] (const std::string& s) { return juce::String::fromUTF8 (s.data(), static_cast<int> (s.size())); };
+    juce::XmlElement xml (text (read->root.tag));
+    for (const auto& element : read->children)
+    {
+        if (const auto* id = element.find ("id"); id != nullptr && *id == params::kTable[params::bypass].id)
+            continue;
+        auto* child = xml.createNewChildElement (text (element.tag));
+        for (const auto& [name, value] : element.attributes)
+            child->setAttribute (text (name), text (value));
+    }
 
     juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
     return block;
-}
-
-juce::MemoryBlock presetFile (const juce::MemoryBlock& componentState)
-{
-    constexpr juce::int64 headerSize = 4 + 4 + 32 + 8;
-    const auto id = classId();
-    jassert (id.length() == 32);
-
-    juce::MemoryOutputStream out;
-    out.write ("VST3", 4);
-    out.writeInt (1);
-    out.write (id.toRawUTF8(), 32);
-    const auto listOffset = headerSize + static_cast<juce::int64> (componentState.getSize());
-    out.writeInt64 (listOffset);
-    out.write (componentState.getData(), componentState.getSize());
-
-    struct Entry
-    {
-        const char* id;
-        juce::int64 offset, size;
-    };
-    const Entry entries[] { { "Comp", headerSize, static_cast<juce::int64> (componentState.getSize()) },
-                            { "Cont", listOffset, 0 } };
-    out.write ("List", 4);
-    out.writeInt (static_cast<int> (std::size (entries)));
-    for (const auto& entry : entries)
-    {
-        out.write (entry.id, 4);
-        out.writeInt64 (entry.offset);
-        out.writeInt64 (entry.size);
-    }
-    return out.getMemoryBlock();
 }
 } // namespace
 
@@ -105,7 +63,7 @@ int main (int argc, char** argv)
     for (const auto& preset : presets::kFactory)
     {
         const auto file = folder.getChildFile (toJuceString (preset.name) + ".vstpreset");
-        const auto data = presetFile (stateOf (preset));
+        const auto data = vst3preset::write (stateOf (preset));
         if (! file.replaceWithData (data.getData(), data.getSize()))
         {
             std::fprintf (stderr, "tess-make-vst3-presets: cannot write %s\n", file.getFullPathName().toRawUTF8());

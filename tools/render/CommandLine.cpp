@@ -15,17 +15,23 @@ const char* const kUsage =
     "       tess-render --list-params\n"
     "       tess-render --list-presets\n"
     "       tess-render --demo DIR\n"
+    "       tess-render --help | --version\n"
+    "INPUT is a WAV, AIFF or FLAC file. OUTPUT is written in the format its name ends in:\n"
+    ".wav (32-bit float), .aif or .aiff, .flac (24-bit, clipped at full scale).\n"
     "options:\n"
     "  --set ID=VALUE          a parameter's value in its own range, or a choice by its text\n"
     "  --change FRAME:ID=VALUE the value changes before the block that starts at FRAME\n"
     "  --block N               block size in frames (default 512)\n"
-    "  --bpm X                 the host tempo (without it the play head reports none)\n"
+    "  --bpm X                 the host tempo; without it the play head reports none, and\n"
+    "                          tempo-synced settings (sync=Sync) run at 120 BPM\n"
     "  --ppq P                 song position of the first frame, in quarter notes\n"
-    "  --playing               the transport plays (the play head advances with the audio)\n"
+    "  --playing               the transport plays: the song position advances with the\n"
+    "                          audio (at 120 BPM without --bpm) and a synced LFO follows it\n"
     "  --preset NAME|FILE      start from a factory preset (see --list-presets; letter case\n"
-    "                          does not matter), or else from a saved state block\n"
+    "                          does not matter), or else from a file: a state block saved\n"
+    "                          with --save-preset, or a VST3 preset (.vstpreset) of this plug-in\n"
     "  --save-preset FILE      save the state after --preset and --set are applied\n"
-    "  --quiet                 no progress bar\n"
+    "  --quiet                 no progress bar, and no lines from --demo or --snapshot\n"
     "  --snapshot OUT.png      draw the editor a host shows into a PNG of the window's size\n"
     "  --scale 100|85|75       the window scale of the snapshot (default 100)\n"
     "Options that do not apply to what is asked for are refused.\n";
@@ -56,7 +62,7 @@ const Option kOptions[] {
     { "--bpm", true, false, kRendering, {} },
     { "--ppq", true, false, kRendering, {} },
     { "--playing", false, false, kRendering, {} },
-    { "--quiet", false, false, kRendering, {} },
+    { "--quiet", false, false, kRendering | bit (Action::demo) | bit (Action::snapshot), {} },
     { "--scale", true, false, bit (Action::snapshot), {} },
     { "--snapshot", true, false, bit (Action::snapshot), Action::snapshot },
     { "--list-params", false, false, bit (Action::listParameters), Action::listParameters },
@@ -82,7 +88,8 @@ juce::String describe (Action action)
         case Action::snapshot: return "--snapshot";
         case Action::saveState: return "saving a preset without INPUT and OUTPUT";
         case Action::render:
-        case Action::help: break;
+        case Action::help:
+        case Action::version: break;
     }
     return "rendering";
 }
@@ -173,9 +180,9 @@ Command parseCommandLine (const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        if (arg == "--help" || arg == "-h")
+        if (arg == "--help" || arg == "-h" || arg == "--version")
         {
-            command.action = Action::help;
+            command.action = arg == "--version" ? Action::version : Action::help;
             return command;
         }
 
@@ -225,6 +232,9 @@ Command parseCommandLine (const juce::StringArray& args)
         command.output = fileArgument (positional[1]);
         if (command.output == command.input)
             usageError ("the output must not be the input");
+        if (! outputFormatOf (command.output))
+            usageError ("OUTPUT must end in .wav, .aiff, .aif or .flac (the format it is written in), not '"
+                        + command.output.getFileName() + "'");
         if (command.savePreset && (*command.savePreset == command.output || *command.savePreset == command.input))
             usageError ("--save-preset must not name the input or the output");
     }

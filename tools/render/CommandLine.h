@@ -10,6 +10,7 @@ namespace tessrender
 enum class Action
 {
     help,
+    version,
     listParameters,
     listPresets,
     demo,
@@ -24,7 +25,7 @@ struct Command
     juce::String preset; // a --preset argument as given (a factory preset's name or a file); empty for none
     std::vector<Setting> settings;
     std::optional<juce::File> savePreset;
-    RenderOptions render;
+    RenderOptions render; // its quiet flag also silences --demo and --snapshot
     juce::File input, output; // render
     juce::File folder;        // demo
     juce::File image;         // snapshot

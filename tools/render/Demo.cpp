@@ -1,6 +1,5 @@
 #include "Demo.h"
 
-#include "AtomicFile.h"
 #include "Failure.h"
 #include "InputAudio.h"
 #include "Render.h"
@@ -34,7 +33,7 @@ juce::AudioBuffer<float> demoSignal (double sampleRate)
     return signal;
 }
 
-void demo (const juce::File& folder)
+void demo (const juce::File& folder, bool quiet)
 {
     if (! folder.createDirectory())
         runError ("cannot create " + folder.getFullPathName());
@@ -43,11 +42,8 @@ void demo (const juce::File& folder)
     const auto dry = demoSignal (sampleRate);
     const juce::File input = folder.getChildFile ("input.wav");
     {
-        AtomicFile out (input);
-        auto writer = floatWavWriter (out.file(), sampleRate);
-        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (dry, 0, dry.getNumSamples()) || ! writer->flush())
-            runError ("cannot write " + input.getFullPathName());
-        writer.reset();
+        AudioOutput out (input, OutputFormat::wav, sampleRate);
+        out.write (dry, dry.getNumSamples());
         out.commit();
     }
 
@@ -69,7 +65,8 @@ void demo (const juce::File& folder)
             runError (audio.error);
         const auto output = folder.getChildFile (modeName.toLowerCase() + ".wav");
         render (processor, *audio.reader, output, options);
-        std::printf ("%s\n", output.getFullPathName().toRawUTF8());
+        if (! quiet)
+            std::printf ("%s\n", output.getFullPathName().toRawUTF8());
     }
 }
 } // namespace tessrender

@@ -11,6 +11,6 @@ namespace tessrender
 juce::AudioBuffer<float> demoSignal (double sampleRate);
 
 // Writes the signal as input.wav into folder (created when missing), then one file per
-// mode rendered from it; prints each rendered file's path.
-void demo (const juce::File& folder);
+// mode rendered from it; prints each rendered file's path unless quiet.
+void demo (const juce::File& folder, bool quiet);
 } // namespace tessrender

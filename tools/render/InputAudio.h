@@ -11,7 +11,9 @@ namespace tessrender
 // An input opened and checked for rendering, or the reason it cannot be rendered. A file
 // whose chunks or claimed length do not fit in it is refused before it is read, as is one
 // longer than about twelve hours at 48 kHz, so that no header can make a render run for
-// ever or allocate what it claims.
+// ever or allocate what it claims; so is one that holds fewer frames than it announces,
+// or a FLAC file that does not decode without error. JUCE's readers never see the
+// metadata chunks of WAV and AIFF files, which tess-render does not use.
 struct InputAudio
 {
     std::unique_ptr<juce::AudioFormatReader> reader; // null when the input is refused

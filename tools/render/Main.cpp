@@ -32,7 +32,7 @@ void renderFiles (const Command& command)
     std::optional<juce::MemoryBlock> state;
     if (command.savePreset)
     {
-        requireFolderOf (*command.savePreset);
+        requireWritable (*command.savePreset);
         state = stateOf (processor);
     }
 
@@ -51,6 +51,9 @@ int run (const Command& command)
         case Action::help:
             std::printf ("%s", kUsage);
             break;
+        case Action::version:
+            std::printf ("tess-render %s\n", JucePlugin_VersionString);
+            break;
         case Action::listParameters:
             listParameters();
             break;
@@ -58,13 +61,13 @@ int run (const Command& command)
             listPresets();
             break;
         case Action::demo:
-            demo (command.folder);
+            demo (command.folder, command.render.quiet);
             break;
         case Action::snapshot:
         {
             ModulationProcessor processor;
             applySettings (processor, command.preset, command.settings);
-            snapshot (processor, command.image, command.scalePercent);
+            snapshot (processor, command.image, command.scalePercent, command.render.quiet);
             break;
         }
         case Action::saveState:

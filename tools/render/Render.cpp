@@ -5,6 +5,7 @@
 #include "InputAudio.h"
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace tessrender
@@ -58,18 +59,101 @@ void PlayHead::advance (int frames, double sampleRate)
         ppq += frames / sampleRate * bpm.value_or (120.0) / 60.0;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> floatWavWriter (const juce::File& file, double sampleRate)
+std::optional<OutputFormat> outputFormatOf (const juce::File& file)
 {
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return {};
-    juce::WavAudioFormat wav;
-    // The writer takes the stream over only when it is created.
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, juce::AudioChannelSet::stereo(), 32, {}, 0));
-    if (writer != nullptr)
-        stream.release();
-    return writer;
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".wav")
+        return OutputFormat::wav;
+    if (extension == ".aif" || extension == ".aiff")
+        return OutputFormat::aiff;
+    if (extension == ".flac")
+        return OutputFormat::flac;
+    return {};
+}
+
+namespace
+{
+std::unique_ptr<juce::AudioFormat> audioFormat (OutputFormat format)
+{
+    switch (format)
+    {
+        case OutputFormat::wav: return std::make_unique<juce::WavAudioFormat>();
+        case OutputFormat::aiff: return std::make_unique<juce::AiffAudioFormat>();
+        case OutputFormat::flac:
+#if JUCE_USE_FLAC
+            return std::make_unique<juce::FlacAudioFormat>();
+#else
+            break;
+#endif
+    }
+    return {};
+}
+
+// JUCE's WAV writer gives a float file the 16-byte 'fmt ' chunk of PCM, which readers such
+// as sox warn about: a file of any other format carries the size of its format's
+// extension (0 here) in an 18-byte chunk, and its length in frames in a 'fact' chunk. The
+// writer's header has the same 104 bytes for every file, padded with a 'JUNK' chunk so
+// that it can become the header of an RF64 file (past 4 GiB); the padding makes room for
+// both. An RF64 header is left as it is: its 'fmt ' chunk is the complete extensible one.
+void completeFloatWavHeader (AtomicFile& file, juce::int64 frames)
+{
+    constexpr int kHeader = 104, kFormat = 80, kData = 96;
+    char header[kHeader];
+    file.readBack (0, header, sizeof (header));
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (header);
+    if (std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 12, "JUNK", 4) != 0
+        || std::memcmp (header + kFormat - 8, "fmt ", 4) != 0 || juce::ByteOrder::littleEndianInt (bytes + kFormat - 4) != 16
+        || std::memcmp (header + kData, "data", 4) != 0)
+        return;
+
+    juce::MemoryOutputStream rewritten;
+    rewritten.write ("JUNK", 4);
+    rewritten.writeInt (38);
+    rewritten.writeRepeatedByte (0, 38);
+    rewritten.write ("fmt ", 4);
+    rewritten.writeInt (18);
+    rewritten.write (header + kFormat, 16);
+    rewritten.writeShort (0); // cbSize: no extension
+    rewritten.write ("fact", 4);
+    rewritten.writeInt (4);
+    rewritten.writeInt (static_cast<int> (static_cast<juce::uint32> (frames)));
+    jassert (12 + rewritten.getDataSize() == kData);
+    file.overwrite (12, rewritten.getData(), rewritten.getDataSize());
+}
+} // namespace
+
+AudioOutput::AudioOutput (const juce::File& target, OutputFormat outputFormat, double sampleRate)
+    : file (target), format (outputFormat)
+{
+    const auto audio = audioFormat (format);
+    if (audio == nullptr)
+        runError ("cannot write " + target.getFullPathName() + ": this build writes no " + target.getFileExtension() + " files");
+    auto stream = file.createStream();
+    // Float where the format has it; AIFF and FLAC take 24-bit integers, and clip there.
+    const int bits = format == OutputFormat::wav ? 32 : 24;
+    const int flacLevel = 5; // flac's own default compression
+    // JUCE's writer takes the stream over only when it is created.
+    writer.reset (audio->createWriterFor (stream.get(), sampleRate, 2, bits, {}, format == OutputFormat::flac ? flacLevel : 0));
+    if (writer == nullptr)
+        runError ("cannot write " + target.getFullPathName() + ": no " + audio->getFormatName() + " at "
+                  + juce::String (sampleRate) + " Hz");
+    stream.release();
+}
+
+void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int frames)
+{
+    if (! writer->writeFromAudioSampleBuffer (buffer, 0, frames))
+        file.failed();
+    written += frames;
+}
+
+void AudioOutput::commit()
+{
+    // The writer completes its header as it goes.
+    writer.reset();
+    if (format == OutputFormat::wav)
+        completeFloatWavHeader (file, written);
+    file.commit();
 }
 
 void render (ModulationProcessor& processor, juce::AudioFormatReader& reader, const juce::File& output,
@@ -91,11 +175,10 @@ void render (ModulationProcessor& processor, juce::AudioFormatReader& reader, co
     processor.setPlayHead (&options.playHead);
     processor.prepareToPlay (sampleRate, options.blockSize);
 
-    requireFolderOf (output);
-    AtomicFile out (output);
-    auto writer = floatWavWriter (out.file(), sampleRate);
-    if (writer == nullptr)
-        runError ("cannot write " + output.getFullPathName());
+    const auto format = outputFormatOf (output);
+    if (! format)
+        usageError ("the output must end in .wav, .aiff, .aif or .flac, not " + output.getFileName());
+    AudioOutput out (output, *format, sampleRate);
 
     juce::AudioBuffer<float> buffer (2, options.blockSize);
     juce::MidiBuffer midi;
@@ -117,8 +200,7 @@ void render (ModulationProcessor& processor, juce::AudioFormatReader& reader, co
         if (! readFrames (reader, buffer, frame, n))
             runError ("cannot read the input");
         processor.processBlock (buffer, midi);
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-            runError ("cannot write " + output.getFullPathName());
+        out.write (buffer, n);
 
         options.playHead.advance (n, sampleRate);
         frame = end;
@@ -126,9 +208,6 @@ void render (ModulationProcessor& processor, juce::AudioFormatReader& reader, co
     }
     processor.setPlayHead (nullptr);
 
-    if (! writer->flush())
-        runError ("cannot write " + output.getFullPathName());
-    writer.reset();
     out.commit();
 }
 } // namespace tessrender

@@ -1,8 +1,10 @@
 #include "Settings.h"
 
 #include "Failure.h"
+#include "Vst3PresetFile.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace tessrender
 {
@@ -70,15 +72,34 @@ void loadPreset (ModulationProcessor& processor, const juce::File& file)
 {
     // A state block is a few hundred bytes; anything near this size is not one.
     constexpr juce::int64 kLargestPreset = 1 << 24;
+    const auto path = file.getFullPathName();
+    const juce::String instead = "; pass a state block saved with --save-preset, a VST3 preset of Tess Modulation, "
+                                 "or a factory preset's name (see --list-presets)";
     juce::MemoryBlock data;
     if (! file.existsAsFile())
-        runError ("cannot read preset " + file.getFullPathName() + " (nor is it a factory preset's name; see --list-presets)");
+        runError ("cannot read preset " + path + " (nor is it a factory preset's name; see --list-presets)");
     if (file.getSize() > kLargestPreset)
-        runError ("corrupt preset " + file.getFullPathName() + " (far too large for a state block)");
+        runError ("corrupt preset " + path + " (far too large for a state block)");
     if (! file.loadFileAsData (data))
-        runError ("cannot read preset " + file.getFullPathName());
-    if (ModulationProcessor::parseState (data.getData(), static_cast<int> (data.getSize())) == nullptr)
-        runError ("corrupt preset " + file.getFullPathName() + " (not a state block of this plug-in)");
+        runError ("cannot read preset " + path);
+
+    // A VST3 preset file holds the state block that the VST3 plug-in hands the processor.
+    auto vst3 = vst3preset::read (data.getData(), data.getSize());
+    if (vst3.isPreset)
+    {
+        if (vst3.damage.isNotEmpty())
+            runError ("corrupt preset " + path + " (a damaged VST3 preset file: " + vst3.damage + ")");
+        if (! vst3.classId.equalsIgnoreCase (vst3preset::classId()))
+            runError (path + " is a VST3 preset of another plug-in (class ID " + vst3.classId + ")" + instead);
+        data = std::move (vst3.componentState);
+    }
+    if (! ModulationProcessor::parseState (data.getData(), static_cast<int> (data.getSize())))
+    {
+        const bool isBlock = data.getSize() >= 4 && std::memcmp (data.getData(), "VC2!", 4) == 0;
+        if (isBlock || vst3.isPreset)
+            runError ("corrupt preset " + path + " (" + (vst3.isPreset ? "its state" : "it") + " is not a state block of this plug-in)");
+        runError (path + " is not a preset file of this plug-in" + instead);
+    }
     processor.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
 }
 } // namespace

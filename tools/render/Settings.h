@@ -28,9 +28,10 @@ void listParameters();
 void listPresets();
 
 // Applies a preset, then the settings. The preset argument names a factory preset
-// (compared without regard to letter case) or else a file holding a saved state block;
-// an empty one applies none. A run error when no factory preset has the name and the
-// file cannot be read or is not a state block of this plug-in.
+// (compared without regard to letter case) or else a file holding a saved state block,
+// or a VST3 preset of the plug-in (its factory presets included); an empty one applies
+// none. A run error when no factory preset has the name and the file cannot be read or
+// is neither; it says what the file is and what to pass instead.
 void applySettings (ModulationProcessor& processor, const juce::String& preset, const std::vector<Setting>& settings);
 
 // The processor's state block, as a host would store it.

@@ -23,9 +23,9 @@ void tickTimers (juce::Component& component)
 }
 } // namespace
 
-void snapshot (ModulationProcessor& processor, const juce::File& output, int scalePercent)
+void snapshot (ModulationProcessor& processor, const juce::File& output, int scalePercent, bool quiet)
 {
-    requireFolderOf (output);
+    requireWritable (output);
 
     constexpr double kSampleRate = 48000.0;
     constexpr int kBlock = 512;
@@ -56,6 +56,7 @@ void snapshot (ModulationProcessor& processor, const juce::File& output, int sca
     if (! image.isValid() || ! format.writeImageToStream (image, png))
         runError ("cannot draw the editor");
     writeBytes (output, png.getMemoryBlock());
-    std::printf ("%s (%d x %d)\n", output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+    if (! quiet)
+        std::printf ("%s (%d x %d)\n", output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
 }
 } // namespace tessrender
