@@ -1,5 +1,6 @@
 # The plug-in: a JUCE-free DSP library, the shared code library (processor, editor
-# framework, product editor, JUCE modules) and the format wrappers around it.
+# framework, product editor, JUCE modules) and the format wrappers around it (JUCE's for
+# VST3, LV2 and the Standalone; our own for CLAP, in Clap.cmake).
 
 set(TESS_COMPANY "Tessavane")
 set(TESS_LV2_URI "https://tessavane.com/plugins/tess-modulation")
@@ -118,6 +119,11 @@ endfunction()
 set(TESS_ARTEFACTS_DIR "$<TARGET_FILE_DIR:TessModulation>")
 set(TESS_VST3_BUNDLE "${TESS_ARTEFACTS_DIR}/VST3/Tess Modulation.vst3")
 set(TESS_LV2_BUNDLE "${TESS_ARTEFACTS_DIR}/LV2/Tess Modulation.lv2")
+
+if(NOT APPLE)
+    include(Clap)
+endif()
+
 # The factory presets as VST3 preset files (tools/CMakeLists.txt writes them). VST3 hosts
 # look for a plug-in's presets under presets/<company>/<plug-in name> in their VST3 folders,
 # and save the user's own presets there too, so the folder is only ever added to.
@@ -125,12 +131,13 @@ set(TESS_VST3_PRESETS_DIR "${CMAKE_BINARY_DIR}/presets/vst3")
 set(TESS_USER_VST3_PRESETS "$ENV{HOME}/.vst3/presets/${TESS_COMPANY}/Tess Modulation")
 if(NOT APPLE)
     add_custom_target(install-plugins
-        COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.vst3" "$ENV{HOME}/.lv2"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.vst3" "$ENV{HOME}/.lv2" "$ENV{HOME}/.clap"
         COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.vst3/Tess Modulation.vst3" "$ENV{HOME}/.lv2/Tess Modulation.lv2"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_VST3_BUNDLE}" "$ENV{HOME}/.vst3/Tess Modulation.vst3"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_LV2_BUNDLE}" "$ENV{HOME}/.lv2/Tess Modulation.lv2"
+        COMMAND ${CMAKE_COMMAND} -E copy "${TESS_CLAP_FILE}" "$ENV{HOME}/.clap/Tess Modulation.clap"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_VST3_PRESETS_DIR}" "${TESS_USER_VST3_PRESETS}"
-        DEPENDS TessModulation_VST3 TessModulation_LV2
-        COMMENT "Installing the plug-ins into ~/.vst3 and ~/.lv2, and the factory presets into ~/.vst3/presets"
+        DEPENDS TessModulation_VST3 TessModulation_LV2 TessModulation_CLAP
+        COMMENT "Installing the plug-ins into ~/.vst3, ~/.lv2 and ~/.clap, and the factory presets into ~/.vst3/presets"
         VERBATIM)
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything, installs the plug-ins into ~/.vst3 and ~/.lv2 (and tess-render into
-# ~/.local/bin), then renders the demo audio through every mode into out/demo.
+# Builds everything, installs the plug-ins into ~/.vst3, ~/.lv2 and ~/.clap (and
+# tess-render into ~/.local/bin), then renders the demo audio through every mode into
+# out/demo.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
