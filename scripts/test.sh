@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite:
 #   1. the release build's tests: engine, plug-in, editor, offline renderer, the built
-#      VST3 and LV2 in hosts, and the standalone application in a window; beside them,
-#      the engine's tests on an emulated processor without AVX;
+#      VST3, LV2 and CLAP in hosts, and the standalone application in a window; beside
+#      them, the engine's tests on an emulated processor without AVX;
 #   2. the same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build (clang),
 #      then each fuzz target for a bounded time (scripts/fuzz.sh);
 #   3. the thread tests in a ThreadSanitizer build;

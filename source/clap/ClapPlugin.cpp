@@ -131,13 +131,6 @@ bool Plugin::init()
         rawValues[i] = processor->apvts.getRawParameterValue (id);
     }
     processor->addListener (this);
-
-    if (hostTimers != nullptr && hostTimers->register_timer != nullptr)
-    {
-        clap_id id = CLAP_INVALID_ID;
-        if (hostTimers->register_timer (&host, kTimerPeriodMs, &id))
-            timerId = id;
-    }
     return true;
 }
 
@@ -145,8 +138,6 @@ void Plugin::destroy()
 {
     expectMainThread();
     destroyEditor();
-    if (timerId.has_value() && hostTimers->unregister_timer != nullptr)
-        hostTimers->unregister_timer (&host, *timerId);
     if (processor != nullptr)
     {
         if (active)
@@ -540,11 +531,25 @@ bool Plugin::loadState (const clap_istream_t& stream)
 //==============================================================================
 // Editor
 
+bool Plugin::hasEditorSupport() const
+{
+    return hostTimers != nullptr && hostTimers->register_timer != nullptr && hostTimers->unregister_timer != nullptr;
+}
+
 bool Plugin::createEditor (const char* api, bool floating)
 {
     expectMainThread();
-    if (floating || api == nullptr || std::strcmp (api, CLAP_WINDOW_API_X11) != 0 || editor != nullptr)
+    if (! hasEditorSupport() || floating || api == nullptr || std::strcmp (api, CLAP_WINDOW_API_X11) != 0
+        || editor != nullptr)
         return false;
+
+    // The timer runs while the editor lives. (Hosts set up their side of the timer only
+    // after init(), so it cannot be asked for earlier.)
+    clap_id id = CLAP_INVALID_ID;
+    if (! hostTimers->register_timer (&host, kTimerPeriodMs, &id))
+        return false;
+    timerId = id;
+
     editor = std::make_unique<EditorWindow> (*processor, [this] (int width, int height)
     {
         if (hostGui != nullptr && hostGui->request_resize != nullptr)
@@ -556,7 +561,14 @@ bool Plugin::createEditor (const char* api, bool floating)
 void Plugin::destroyEditor()
 {
     expectMainThread();
+    if (editor == nullptr)
+        return;
     editor.reset();
+    // What the editor left behind (the closing of its window among it) is dispatched now;
+    // the next editor's timer takes care of anything later.
+    dispatchMessages();
+    hostTimers->unregister_timer (&host, *timerId);
+    timerId.reset();
 }
 
 void Plugin::onTimer (clap_id id)
@@ -565,6 +577,11 @@ void Plugin::onTimer (clap_id id)
     if (! timerId.has_value() || id != *timerId)
         return;
     tellEditorOfHostChanges();
+    dispatchMessages();
+}
+
+void Plugin::dispatchMessages()
+{
     for (int round = 0; round < kMaxDispatchRoundsPerTick; ++round)
         if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
             break;
@@ -630,11 +647,11 @@ const void* Plugin::extension (const char* id) const
     };
 
     static const clap_plugin_gui_t guiExtension {
-        // is_api_supported: embedded X11 windows only.
+        // is_api_supported: embedded X11 windows only, in a host that can run the timer.
         [] (const clap_plugin_t* p, const char* api, bool floating)
         {
             of (p).expectMainThread();
-            return ! floating && api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0;
+            return of (p).hasEditorSupport() && ! floating && api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0;
         },
         // get_preferred_api
         [] (const clap_plugin_t* p, const char** api, bool* floating)
@@ -750,9 +767,12 @@ const void* Plugin::extension (const char* id) const
         return &latencyExtension;
     if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
         return &timerExtension;
-    // The editor needs the host's timer to run JUCE's messages.
+    // Offered whatever the host: some hosts look for the extension with an instance made
+    // only to describe the plug-in, in a host that offers fewer extensions than the one
+    // the editor later opens in. An editor needs the host's timer, so without one
+    // is_api_supported and create say no.
     if (std::strcmp (id, CLAP_EXT_GUI) == 0)
-        return hasEditorSupport() ? &guiExtension : nullptr;
+        return &guiExtension;
     return nullptr;
 }
 } // namespace tessclap

@@ -7,9 +7,10 @@
 // and the audio thread. The main thread is JUCE's message thread here: the processor, its
 // state calls and the editor are made and used on it, and JUCE's pending messages (timer
 // callbacks, repaints, the X server's events, asynchronous updates) are dispatched on it
-// from a periodic timer that the host's timer-support runs. JUCE never runs a thread of
-// its own for messages, so no JUCE object is touched by two threads at once, and a host
-// that cannot run the timer gets no editor.
+// from a periodic timer that the host's timer-support runs while the editor is open (the
+// messages that matter are the editor's). JUCE never runs a thread of its own for
+// messages, so no JUCE object is touched by two threads at once, and a host that cannot
+// run the timer cannot open the editor.
 //
 // The audio thread applies the host's parameter changes without locks (the parameter's
 // value and the raw value the engine reads are atomics) and marks them; the main thread's
@@ -105,10 +106,11 @@ private:
     bool loadState (const clap_istream_t& stream);
 
     // gui and timer-support
-    bool hasEditorSupport() const { return timerId.has_value(); }
+    bool hasEditorSupport() const;
     bool createEditor (const char* api, bool floating);
     void destroyEditor();
     void onTimer (clap_id id);
+    void dispatchMessages();
 
     // Editor changes reported by the processor's parameters (main thread).
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;

@@ -543,7 +543,6 @@ TEST (Clap, EditorInAHostWindow)
 
     claphost::Host host (entry());
     ASSERT_NE (host.gui, nullptr);
-    ASSERT_EQ (host.timers.size(), 1u);
     const auto& gui = *host.gui;
     const auto* plugin = host.plugin;
 
@@ -558,7 +557,10 @@ TEST (Clap, EditorInAHostWindow)
     EXPECT_FALSE (floating);
     EXPECT_FALSE (gui.create (plugin, CLAP_WINDOW_API_X11, true));
 
+    // The editor's timer runs while the editor lives.
+    EXPECT_TRUE (host.timers.empty());
     ASSERT_TRUE (gui.create (plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_EQ (host.timers.size(), 1u);
     const auto size = [&]
     {
         uint32_t width = 0, height = 0;
@@ -646,6 +648,7 @@ TEST (Clap, EditorInAHostWindow)
     EXPECT_EQ (parent.children(), (std::vector<HostWindow::Child> { { 585, 494, false } }));
     ASSERT_TRUE (gui.show (plugin));
     gui.destroy (plugin);
+    EXPECT_TRUE (host.timers.empty());
     runMainLoop (host, parent, 100);
     EXPECT_TRUE (parent.children().empty());
     EXPECT_EQ (host.wrongThreadCalls, 0);
@@ -662,10 +665,12 @@ TEST (Clap, EditorInAHostWindow)
 
 TEST (Clap, NoEditorWithoutTheHostsTimer)
 {
-    // The editor needs the host's timer to run JUCE's messages; without one the plug-in
-    // offers no editor, and processes all the same.
+    // The editor needs the host's timer to run JUCE's messages; without one the editor
+    // does not open, and the plug-in processes all the same.
     claphost::Host host (entry(), false);
-    EXPECT_EQ (host.gui, nullptr);
+    ASSERT_NE (host.gui, nullptr);
+    EXPECT_FALSE (host.gui->is_api_supported (host.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (host.gui->create (host.plugin, CLAP_WINDOW_API_X11, false));
     EXPECT_TRUE (host.timers.empty());
     ASSERT_TRUE (host.activate (44100.0, 1, 256));
     ASSERT_TRUE (host.startProcessing());

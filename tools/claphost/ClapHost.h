@@ -381,7 +381,8 @@ public:
             if (st.failAt && st.position >= *st.failAt)
                 return -1;
             const auto n = std::min<uint64_t> ({ size, st.bytesPerCall, st.bytes.size() - st.position });
-            std::memcpy (data, st.bytes.data() + st.position, n);
+            if (n > 0)
+                std::memcpy (data, st.bytes.data() + st.position, n);
             st.position += n;
             st.bytesRead += n;
             return static_cast<int64_t> (n);
@@ -497,17 +498,17 @@ private:
         static const clap_host_timer_support_t timers {
             [] (const clap_host_t* hh, uint32_t period, clap_id* id)
             {
-                auto& host = self (hh);
-                host.expectMainThread();
-                *id = host.nextTimerId++;
-                host.timers[*id] = period;
+                auto& owner = self (hh);
+                owner.expectMainThread();
+                *id = owner.nextTimerId++;
+                owner.timers[*id] = period;
                 return true;
             },
             [] (const clap_host_t* hh, clap_id id)
             {
-                auto& host = self (hh);
-                host.expectMainThread();
-                return host.timers.erase (id) > 0;
+                auto& owner = self (hh);
+                owner.expectMainThread();
+                return owner.timers.erase (id) > 0;
             },
         };
 
