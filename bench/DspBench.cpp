@@ -2,14 +2,17 @@
 // 32 and 256, next to a floor (copying the audio in plus the block set-up, no kernel).
 // The table at the end gives each mode as a ratio to the floor of the same run, which is
 // what stays comparable on a shared, noisy machine; a second table compares a decay into
-// silence with a steady signal at full feedback.
+// silence with a steady signal at full feedback. With --worst-blocks it times every block
+// instead (WorstBlocks.cpp).
 
+#include "WorstBlocks.h"
 #include "dsp/Engine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -149,6 +152,12 @@ BENCHMARK (tailCase)->Name ("tail")->ArgsProduct ({ kAllModes, { 0, 1 } });
 
 int main (int argc, char** argv)
 {
+    // tess-dsp-bench --worst-blocks [BLOCK [BLOCKS]]: every block timed instead.
+    if (argc > 1 && std::strcmp (argv[1], "--worst-blocks") == 0)
+    {
+        printWorstBlocks (argc > 2 ? std::atoi (argv[2]) : 256, argc > 3 ? std::atoi (argv[3]) : 20000);
+        return 0;
+    }
     benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

@@ -16,7 +16,7 @@ namespace
 class EmptyEditor final : public juce::AudioProcessorEditor
 {
 public:
-    explicit EmptyEditor (juce::AudioProcessor& processor) : AudioProcessorEditor (processor)
+    explicit EmptyEditor (juce::AudioProcessor& processorToEdit) : AudioProcessorEditor (processorToEdit)
     {
         setOpaque (true);
         setSize (780, 650); // the product's window at 100 %

@@ -31,7 +31,8 @@ per_frame() {
 }
 
 printf '%-10s %s\n' "mode" "instructions/frame"
-names=(Chorus Flanger Phaser Tremolo Auto-Pan Vibrato)
+# The modes in the order of the mode table, as the build read them (cmake/Modes.cmake).
+mapfile -t names < "$build/modes.txt"
 for mode in "${!names[@]}"; do
     printf '%-10s %s\n' "${names[$mode]}" "$(per_frame --set mode=$mode)"
 done

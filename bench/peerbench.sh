@@ -4,13 +4,24 @@
 # of the peerbench host that sits beside the project (../shared/peerbench).
 #
 # Usage: bench/peerbench.sh BUILD_DIR FLOOR_LV2_DIR [run-peers.sh options]
+#   BUILD_DIR      a release build of the project
 #   FLOOR_LV2_DIR  the folder holding the floor plug-in's bundle (Feas.lv2), built once
 #                  per machine from peerbench/floor against the project's JUCE
 #   options        e.g. --block 32, --callgrind, --rounds 3 --seconds 5
+# The peerbench host is not part of this repository: it must sit beside it, in
+# ../shared/peerbench (TESS_PEERBENCH_DIR names another folder).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$1" && pwd)
-floor=$(cd "$2" && pwd)
+usage() { sed -n '2,/^set -euo/p' "$0" | sed -e '/^set -euo/d' -e 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -ge 2 ] || usage
+peerbench=${TESS_PEERBENCH_DIR:-$root/../shared/peerbench}
+if [ ! -f "$peerbench/run-peers.sh" ]; then
+    echo "error: the peerbench host is not at $peerbench; it is kept outside this repository" >&2
+    echo "       (set TESS_PEERBENCH_DIR to the folder that holds run-peers.sh)" >&2
+    exit 1
+fi
+build=$(cd "$1" && pwd) || { echo "error: no build folder $1" >&2; exit 1; }
+floor=$(cd "$2" && pwd) || { echo "error: no floor folder $2" >&2; exit 1; }
 shift 2
 
 peers=(calf-plugins mda-lv2 zynaddsubfx-lv2 dpf-plugins-lv2 valgrind)
@@ -27,7 +38,7 @@ fi
 # The host's folder may be read-only: it runs from a copy.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$root/../shared/peerbench/." "$work"
+cp -r "$peerbench/." "$work"
 chmod -R u+w "$work"
 make -s -C "$work" peerbench
 

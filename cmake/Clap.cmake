@@ -1,14 +1,14 @@
 # The CLAP plug-in: our own entry (source/clap) around the shared code library. JUCE 8 has
 # no CLAP client. The CLAP headers are only needed to build; scripts/fetch-clap.sh puts
-# them into third_party/clap (scripts/configure.sh runs it).
+# them into third_party/clap (scripts/build.sh and scripts/test.sh run it).
 
 # Stored by hosts in projects: never change it.
 set(TESS_CLAP_ID "com.tessavane.tessmodulation")
 
 set(TESS_CLAP_INCLUDE_DIR "${PROJECT_SOURCE_DIR}/third_party/clap/include" CACHE PATH "Folder holding the CLAP 1.1 headers (clap/entry.h ...)")
 if(NOT EXISTS "${TESS_CLAP_INCLUDE_DIR}/clap/entry.h")
-    message(FATAL_ERROR "The CLAP headers were not found in ${TESS_CLAP_INCLUDE_DIR}: run scripts/fetch-clap.sh "
-                        "(scripts/configure.sh does), or set TESS_CLAP_INCLUDE_DIR")
+    message(FATAL_ERROR "The CLAP headers were not found in ${TESS_CLAP_INCLUDE_DIR}: run scripts/fetch-clap.sh, "
+                        "or set TESS_CLAP_INCLUDE_DIR")
 endif()
 
 # The wrapper's objects, shared by the plug-in and the tests that drive it in-process.

@@ -1,6 +1,8 @@
 # The DSP core: plain C++, no JUCE, testable on its own and on any architecture. The
 # kernels are compiled once per instruction set (see source/dsp/Kernels*.cpp), each file
 # choosing its own set, so the library itself needs no special flags.
+include(Modes)
+
 file(GLOB TESS_DSP_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/source/dsp/*.cpp")
 add_library(tess_dsp STATIC ${TESS_DSP_SOURCES})
 target_include_directories(tess_dsp PUBLIC "${PROJECT_SOURCE_DIR}/source")

@@ -28,7 +28,7 @@ juce_add_plugin(TessModulation
     BUNDLE_ID "com.tessavane.tessmodulation"
     PLUGIN_MANUFACTURER_CODE Tssv
     PLUGIN_CODE TsMd
-    DESCRIPTION "Stereo modulation effect: chorus, flanger, phaser, tremolo, auto-pan, vibrato"
+    DESCRIPTION "Stereo modulation effect: ${TESS_MODE_LIST_COMMAS}"
     FORMATS ${TESS_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -48,6 +48,14 @@ target_sources(TessModulation PRIVATE ${TESS_PLUGIN_SOURCES})
 tess_warnings(${TESS_PLUGIN_SOURCES})
 
 target_include_directories(TessModulation PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/source")
+
+# The Standalone's own main(), which answers --help and --version and refuses to start
+# without an X display before JUCE's application starts (source/standalone/Main.cpp).
+if(TARGET TessModulation_Standalone)
+    target_sources(TessModulation_Standalone PRIVATE "${PROJECT_SOURCE_DIR}/source/standalone/Main.cpp")
+    target_compile_definitions(TessModulation_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
+    tess_warnings("${PROJECT_SOURCE_DIR}/source/standalone/Main.cpp")
+endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TESS_FLAC IMPORTED_TARGET flac)
@@ -114,8 +122,9 @@ function(tess_use_shared_code target)
         $<TARGET_PROPERTY:TessModulation,COMPILE_DEFINITIONS>)
 endfunction()
 
-# --- Installation into the user's plug-in folders ------------------------------------
-# Where the format targets put their bundles.
+# --- Where the build puts what it ships -------------------------------------------------
+# scripts/install-user.sh and scripts/package.sh find these through package.env
+# (cmake/Package.cmake).
 set(TESS_ARTEFACTS_DIR "$<TARGET_FILE_DIR:TessModulation>")
 set(TESS_VST3_BUNDLE "${TESS_ARTEFACTS_DIR}/VST3/Tess Modulation.vst3")
 set(TESS_LV2_BUNDLE "${TESS_ARTEFACTS_DIR}/LV2/Tess Modulation.lv2")
@@ -125,19 +134,5 @@ if(NOT APPLE)
 endif()
 
 # The factory presets as VST3 preset files (tools/CMakeLists.txt writes them). VST3 hosts
-# look for a plug-in's presets under presets/<company>/<plug-in name> in their VST3 folders,
-# and save the user's own presets there too, so the folder is only ever added to.
+# look for a plug-in's presets under presets/<company>/<plug-in name> in their VST3 folders.
 set(TESS_VST3_PRESETS_DIR "${CMAKE_BINARY_DIR}/presets/vst3")
-set(TESS_USER_VST3_PRESETS "$ENV{HOME}/.vst3/presets/${TESS_COMPANY}/Tess Modulation")
-if(NOT APPLE)
-    add_custom_target(install-plugins
-        COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.vst3" "$ENV{HOME}/.lv2" "$ENV{HOME}/.clap"
-        COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.vst3/Tess Modulation.vst3" "$ENV{HOME}/.lv2/Tess Modulation.lv2"
-        COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_VST3_BUNDLE}" "$ENV{HOME}/.vst3/Tess Modulation.vst3"
-        COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_LV2_BUNDLE}" "$ENV{HOME}/.lv2/Tess Modulation.lv2"
-        COMMAND ${CMAKE_COMMAND} -E copy "${TESS_CLAP_FILE}" "$ENV{HOME}/.clap/Tess Modulation.clap"
-        COMMAND ${CMAKE_COMMAND} -E copy_directory "${TESS_VST3_PRESETS_DIR}" "${TESS_USER_VST3_PRESETS}"
-        DEPENDS TessModulation_VST3 TessModulation_LV2 TessModulation_CLAP
-        COMMENT "Installing the plug-ins into ~/.vst3, ~/.lv2 and ~/.clap, and the factory presets into ~/.vst3/presets"
-        VERBATIM)
-endif()

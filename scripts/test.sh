@@ -6,13 +6,15 @@
 #   2. the same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build (clang),
 #      then each fuzz target for a bounded time (scripts/fuzz.sh);
 #   3. the thread tests in a ThreadSanitizer build;
-#   4. the DSP core and its tests cross-compiled for aarch64 and run under qemu-aarch64,
-#      beside the fuzzing.
-# TESS_TEST_STAGES picks stages (default "release asan fuzz tsan aarch64"); TESS_FUZZ_SECONDS
+#   4. the whole product cross-compiled for arm64 (build-arm64) and checked under
+#      qemu-aarch64 against the release build: the engine's tests, the Debian package, the
+#      LV2, VST3, Standalone and tess-render as packaged (tests/cross); the build runs
+#      after the release build, the checks beside the sanitizer tests and the fuzzing.
+# TESS_TEST_STAGES picks stages (default "release asan fuzz tsan arm64"); TESS_FUZZ_SECONDS
 # sets each fuzz target's time (default 45).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-stages=${TESS_TEST_STAGES:-release asan fuzz tsan aarch64}
+stages=${TESS_TEST_STAGES:-release asan fuzz tsan arm64}
 jobs=$(nproc)
 
 has_stage() { [[ " $stages " == *" $1 "* ]]; }
@@ -41,8 +43,13 @@ finish_beside() {
     return "$status"
 }
 
-"$root/scripts/install-deps.sh"
+if has_stage arm64; then
+    "$root/scripts/install-deps.sh" --arch arm64
+else
+    "$root/scripts/install-deps.sh"
+fi
 "$root/scripts/fetch-juce.sh"
+"$root/scripts/fetch-clap.sh"
 
 # The three builds compile JUCE's helper program (juceaide) alike, at configure time: with
 # paths relative to the tree, the second and third take it from the compiler cache. It is
@@ -64,6 +71,20 @@ if has_stage release; then
     finish_beside
 fi
 
+if has_stage arm64; then
+    echo "== arm64 build (cross-compiled; JUCE's helpers run under qemu-aarch64)"
+    # The checks compare with the release build's LV2, lilv host and tess-render, and the
+    # cross build takes its juceaide: a build of those alone when the release stage did
+    # not run.
+    if ! has_stage release; then
+        "$root/scripts/configure.sh" "$root/build"
+        cmake --build "$root/build" --parallel "$jobs" --target TessModulation_LV2 TessModulation_VST3 \
+            tess_vst3_presets tess-render tess-lv2-host
+    fi
+    "$root/scripts/configure.sh" --arch arm64 "$root/build-arm64"
+    cmake --build "$root/build-arm64" --parallel "$jobs"
+fi
+
 clang_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
                -DTESS_BUILD_BENCHMARKS=OFF)
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
@@ -77,13 +98,14 @@ if has_stage asan || has_stage fuzz; then
     ASAN_OPTIONS=detect_leaks=0 cmake --build "$root/build-asan" --parallel "$jobs"
 fi
 
-if has_stage asan; then
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" under_x ctest --test-dir "$root/build-asan" --output-on-failure --timeout 1200
+if has_stage arm64; then
+    # One core's work for minutes: beside the sanitizer tests and the fuzzing.
+    run_beside "arm64 checks under qemu-aarch64 (engine tests, package, LV2, tess-render, VST3, Standalone)" \
+        nice -n 10 ctest --test-dir "$root/build-arm64" --output-on-failure --timeout 1200
 fi
 
-if has_stage aarch64; then
-    run_beside "DSP core on aarch64 (cross-compiled, under qemu)" \
-        nice -n 10 "$root/scripts/test-aarch64.sh" "$root/build-aarch64"
+if has_stage asan; then
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" under_x ctest --test-dir "$root/build-asan" --output-on-failure --timeout 1200
 fi
 
 if has_stage fuzz; then

@@ -209,7 +209,8 @@ private:
         g.fillRoundedRectangle (layout.frame, 8.0f);
 
         const auto plot = layout.plot;
-        if (shown.mode == tessdsp::tremolo)
+        const auto modePicture = tessdsp::modeTraits (shown.mode).picture;
+        if (modePicture == tessdsp::Picture::levelBars)
         {
             forEachBar (plot, [&g] (juce::Rectangle<float> bar, juce::Colour colour, const char* label)
             {
@@ -221,7 +222,7 @@ private:
                             juce::Justification::centred, true);
             });
         }
-        else if (shown.mode == tessdsp::autoPan)
+        else if (modePicture == tessdsp::Picture::panPosition)
         {
             const float centreY = plot.getY() + plot.getHeight() / 2.0f;
             g.setColour (tess::kCream.withAlpha (0.2f));
@@ -266,9 +267,10 @@ private:
         }
 
         const auto plot = layout.plot;
-        switch (mode)
+        const auto& traits = tessdsp::modeTraits (mode);
+        switch (traits.picture)
         {
-            case tessdsp::tremolo:
+            case tessdsp::Picture::levelBars:
             {
                 const float levels[] { screen::tremoloLevel (unitLeft, depth), screen::tremoloLevel (unitRight, depth) };
                 const float* level = levels;
@@ -280,7 +282,7 @@ private:
                 });
                 break;
             }
-            case tessdsp::autoPan:
+            case tessdsp::Picture::panPosition:
             {
                 const float position = screen::panPosition (unitLeft, depth);
                 const auto colour = screen::panColour (position);
@@ -291,10 +293,9 @@ private:
                 g.fillEllipse (juce::Rectangle<float> (16.0f, 16.0f).withCentre (centre));
                 break;
             }
-            case tessdsp::chorus:
-            case tessdsp::vibrato:
+            case tessdsp::Picture::delayTaps:
             {
-                const int taps = mode == tessdsp::chorus ? 3 : 1;
+                const int taps = traits.pictureCount;
                 auto tapsCurve = [&] (float channelPhase)
                 {
                     return curve (plot, [&] (float t)
@@ -313,9 +314,9 @@ private:
                 strokeChannels (g, tapsCurve (shown.phaseLeft), tapsCurve (shown.phaseRight));
                 break;
             }
-            default:
+            case tessdsp::Picture::comb:
             {
-                const float teeth = mode == tessdsp::flanger ? 7.0f : 3.0f;
+                const float teeth = (float) traits.pictureCount;
                 auto comb = [&] (float unitValue)
                 {
                     const float periods = ((depth * (unitValue * 1.4f) + 0.6f) + 0.3f) * teeth;

@@ -30,6 +30,8 @@ struct Preset
     float outDb;
 };
 
+inline constexpr int kPresetsPerMode = 4;
+
 // Four per mode: a subtle one, a classic one, one locked to the host's tempo and an
 // extreme one. The names start with the mode, so that a host's flat, sorted preset list
 // still groups them. The output levels make up for what the wet signal loses: on a mix of
@@ -37,7 +39,7 @@ struct Preset
 // within 0.1 dB of the dry signal's RMS level. Tremolo and auto-pan presets stay within
 // 1.8 dB of it: full make-up would lift the peaks of a deep tremolo, or of a signal panned
 // hard to one side, 3 dB over the dry peaks, so they are held to about 2 dB over.
-inline constexpr std::array<Preset, 24> kFactory { {
+inline constexpr std::array<Preset, kPresetsPerMode * tessdsp::kModeCount> kFactory { {
     //  name                     mode         rate  sync    note      depth   fdbk  wave        stereo   tone    mix    out
     { "Chorus Silk",             "Chorus",    0.35f, "Free", "1/4",    30.0f,   0.0f, "Sine",      60.0f,   0.0f, 35.0f,  1.5f },
     { "Chorus Ensemble",         "Chorus",    0.80f, "Free", "1/4",    55.0f,   0.0f, "Triangle",  80.0f,   0.0f, 50.0f,  2.0f },
@@ -146,6 +148,23 @@ constexpr bool allValidAndUniquelyNamed()
 }
 } // namespace detail
 
+namespace detail
+{
+constexpr bool everyModeHasItsPresets()
+{
+    for (int mode = 0; mode < tessdsp::kModeCount; ++mode)
+    {
+        int count = 0;
+        for (const auto& preset : kFactory)
+            count += choiceIndex (params::mode, preset.mode) == mode ? 1 : 0;
+        if (count != kPresetsPerMode)
+            return false;
+    }
+    return true;
+}
+} // namespace detail
+
+static_assert (detail::everyModeHasItsPresets(), "every mode needs kPresetsPerMode factory presets");
 static_assert (detail::allValidAndUniquelyNamed(),
                "every factory preset needs a unique name usable as a file name and values within the parameters' ranges");
 } // namespace presets

@@ -155,10 +155,6 @@ tessdsp::RawParameters ModulationProcessor::readParameters() const
 void ModulationProcessor::prepareToPlay (double sampleRate, int)
 {
     engine.prepare (sampleRate, readParameters());
-
-    // JUCE's LV2 wrapper prepares the processor once, when the host instantiates the
-    // plug-in, after it has started listening to the parameters.
-    announceParameterValues();
 }
 
 void ModulationProcessor::releaseResources() {}
@@ -252,7 +248,6 @@ void ModulationProcessor::setCurrentProgram (int index)
         return;
     currentProgram = index;
     applyPreset (presets::kFactory[static_cast<size_t> (index)]);
-    announceParameterValues();
 }
 
 const juce::String ModulationProcessor::getProgramName (int index)
@@ -277,21 +272,6 @@ void ModulationProcessor::applyPreset (const presets::Preset& preset)
         auto* parameter = apvts.getParameter (toJuceString (params::kTable[static_cast<size_t> (i)].id));
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (values[static_cast<size_t> (i)]));
     }
-}
-
-void ModulationProcessor::announceParameterValues()
-{
-    // JUCE's LV2 wrapper tells the host a parameter's value (a patch:Set on the plug-in's
-    // output port, at the next block) only when the parameter reports a change, and it
-    // ignores a host's patch:Get. A host would then never learn the values of parameters
-    // that stay at their defaults, or that a restored state leaves as they were. Reporting
-    // every parameter once after instantiation and after each restore makes the wrapper send
-    // them all. Other formats read the values from the plug-in when they need them, and a
-    // VST3 host would take such reports for edits by the user.
-    if (wrapperType != wrapperType_LV2)
-        return;
-    for (auto* parameter : getParameters())
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void ModulationProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -414,7 +394,6 @@ void ModulationProcessor::setStateInformation (const void* data, int sizeInBytes
         tree.appendChild (element, nullptr);
     }
     apvts.replaceState (tree);
-    announceParameterValues();
 }
 
 juce::AudioProcessorParameter* ModulationProcessor::getBypassParameter() const

@@ -88,7 +88,6 @@ private:
     tessdsp::RawParameters readParameters() const;
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     bool programsAreFactoryPresets() const;
-    void announceParameterValues();
     // The value a parameter (by its index in the table) takes when set to a finite value.
     double legalValue (size_t index, double value) const;
 

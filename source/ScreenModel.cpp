@@ -1,17 +1,13 @@
 #include "ScreenModel.h"
 
+#include "Parameters.h"
 #include "dsp/Modes.h"
 #include "tess/Palette.h"
 
-#include <array>
+#include <string_view>
 
 namespace screen
 {
-namespace
-{
-const std::array<const char*, 13> kNoteNames { "4/1", "2/1", "1/1", "1/2", "1/2T", "1/4.", "1/4",
-                                               "1/4T", "1/8.", "1/8", "1/8T", "1/16", "1/32" };
-} // namespace
 
 Layout layoutFor (float width, float height)
 {
@@ -37,7 +33,9 @@ juce::String rateText (bool synced, int noteIndex, float hostBpm, double rateHz)
 {
     if (synced)
     {
-        const juce::String note = noteIndex >= 0 && noteIndex < (int) kNoteNames.size() ? kNoteNames[(size_t) noteIndex] : "";
+        const auto& notes = params::kTable[params::note];
+        const auto name = noteIndex >= 0 && noteIndex < notes.numChoices ? notes.choices[(size_t) noteIndex] : std::string_view();
+        const juce::String note (name.data(), name.size());
         return note + "  @ " + juce::String (hostBpm, 1) + " BPM";
     }
     return juce::String (rateHz, rateHz < 1.0 ? 2 : 1) + " Hz";

@@ -32,8 +32,12 @@ void setTextIfChanged (juce::Button& button, const juce::String& text)
 // their velocity mode, which the knobs replace by a fine drag.
 bool isFineDrag (const juce::ModifierKeys& mods) { return mods.isShiftDown() || mods.isCommandDown(); }
 
-juce::String parameterName (const juce::RangedAudioParameter& parameter) { return parameter.getName (64); }
 } // namespace
+
+void controlFocusChanged (juce::Component& control, bool hasFocus, juce::Component::FocusChangeType cause)
+{
+    FocusRing::controlFocusChanged (control, hasFocus, cause);
+}
 
 bool showHostMenu (const juce::MouseEvent& event, juce::AudioProcessorParameter& parameter)
 {
@@ -105,11 +109,9 @@ private:
 } // namespace
 
 Knob::Knob (SliderStyle style, juce::RangedAudioParameter& parameterToShow)
-    : juce::Slider (style, juce::Slider::TextBoxBelow), parameter (parameterToShow)
+    : ParameterControl (&parameterToShow, style, juce::Slider::TextBoxBelow)
 {
-    setTitle (parameterName (parameter));
     setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
     // Tab stops at the knob and passes over its text box, which a double click edits.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     // Ctrl and Cmd make a fine drag (mouseDrag) rather than switch to the velocity mode.
@@ -118,8 +120,8 @@ Knob::Knob (SliderStyle style, juce::RangedAudioParameter& parameterToShow)
 
 juce::String Knob::getValueText() const
 {
-    const auto text = parameter.getText (parameter.convertTo0to1 ((float) getValue()), 0);
-    const auto unit = parameter.getLabel();
+    const auto text = parameter->getText (parameter->convertTo0to1 ((float) getValue()), 0);
+    const auto unit = parameter->getLabel();
     return unit.isEmpty() ? text : text + " " + unit;
 }
 
@@ -165,23 +167,14 @@ void Knob::moveBy (double proportion)
     setValue (target, juce::sendNotificationSync);
 }
 
-void Knob::mouseDown (const juce::MouseEvent& event)
+void Knob::pressed (const juce::MouseEvent& event)
 {
-    menuClick = event.mods.isPopupMenu();
-    if (menuClick)
-    {
-        showHostMenu (event, parameter);
-        return;
-    }
     lastPointer = scaledPointer = event.position;
     juce::Slider::mouseDown (event);
 }
 
-void Knob::mouseDrag (const juce::MouseEvent& event)
+void Knob::dragged (const juce::MouseEvent& event)
 {
-    if (menuClick)
-        return;
-
     // The slider follows a pointer of its own that moves by a tenth of the real movement
     // while the fine keys are held. It adds up the movements, so pressing or releasing a
     // key in the middle of a drag changes the pace and never makes the value jump.
@@ -190,29 +183,9 @@ void Knob::mouseDrag (const juce::MouseEvent& event)
     juce::Slider::mouseDrag (event.withNewPosition (scaledPointer));
 }
 
-void Knob::mouseUp (const juce::MouseEvent& event)
+void Knob::released (const juce::MouseEvent& event)
 {
-    if (std::exchange (menuClick, false))
-        return;
     juce::Slider::mouseUp (event.withNewPosition (scaledPointer));
-}
-
-void Knob::mouseDoubleClick (const juce::MouseEvent& event)
-{
-    if (! menuClick)
-        juce::Slider::mouseDoubleClick (event);
-}
-
-void Knob::focusGained (FocusChangeType cause)
-{
-    juce::Slider::focusGained (cause);
-    FocusRing::controlFocusChanged (*this, true, cause);
-}
-
-void Knob::focusLost (FocusChangeType cause)
-{
-    juce::Slider::focusLost (cause);
-    FocusRing::controlFocusChanged (*this, false, cause);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
@@ -221,11 +194,7 @@ std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
 }
 
 //==============================================================================
-ChoiceBox::ChoiceBox (juce::RangedAudioParameter& parameterToShow) : parameter (parameterToShow)
-{
-    setTitle (parameterName (parameter));
-    setMouseClickGrabsKeyboardFocus (false);
-}
+ChoiceBox::ChoiceBox (juce::RangedAudioParameter& parameterToShow) : ParameterControl (&parameterToShow) {}
 
 bool ChoiceBox::keyPressed (const juce::KeyPress& key)
 {
@@ -253,16 +222,6 @@ void ChoiceBox::step (int delta)
         setSelectedItemIndex (index, juce::sendNotificationSync);
 }
 
-void ChoiceBox::mouseDown (const juce::MouseEvent& event)
-{
-    if (event.mods.isPopupMenu())
-    {
-        showHostMenu (event, parameter);
-        return;
-    }
-    juce::ComboBox::mouseDown (event);
-}
-
 void ChoiceBox::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
     // The text inside the box passes its wheel events up here and also reports them as
@@ -280,18 +239,6 @@ void ChoiceBox::mouseWheelMove (const juce::MouseEvent& event, const juce::Mouse
         step (wheelTravel > 0.0f ? -1 : 1);
         wheelTravel = 0.0f;
     }
-}
-
-void ChoiceBox::focusGained (FocusChangeType cause)
-{
-    juce::ComboBox::focusGained (cause);
-    FocusRing::controlFocusChanged (*this, true, cause);
-}
-
-void ChoiceBox::focusLost (FocusChangeType cause)
-{
-    juce::ComboBox::focusLost (cause);
-    FocusRing::controlFocusChanged (*this, false, cause);
 }
 
 //==============================================================================
@@ -361,11 +308,8 @@ private:
 } // namespace
 
 ControlButton::ControlButton (juce::RangedAudioParameter* parameterToShow, bool isToggle, const juce::String& caption)
-    : juce::TextButton (caption), parameter (parameterToShow), toggle (isToggle)
+    : ParameterControl (parameterToShow, caption), toggle (isToggle)
 {
-    if (parameter != nullptr)
-        setTitle (parameterName (*parameter));
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 bool ControlButton::keyPressed (const juce::KeyPress& key)
@@ -379,39 +323,6 @@ bool ControlButton::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return false;
-}
-
-void ControlButton::mouseDown (const juce::MouseEvent& event)
-{
-    menuClick = event.mods.isPopupMenu();
-    if (! menuClick)
-        juce::TextButton::mouseDown (event);
-    else if (parameter != nullptr)
-        showHostMenu (event, *parameter);
-}
-
-void ControlButton::mouseDrag (const juce::MouseEvent& event)
-{
-    if (! menuClick)
-        juce::TextButton::mouseDrag (event);
-}
-
-void ControlButton::mouseUp (const juce::MouseEvent& event)
-{
-    if (! std::exchange (menuClick, false))
-        juce::TextButton::mouseUp (event); // a right click never clicks
-}
-
-void ControlButton::focusGained (FocusChangeType cause)
-{
-    juce::TextButton::focusGained (cause);
-    FocusRing::controlFocusChanged (*this, true, cause);
-}
-
-void ControlButton::focusLost (FocusChangeType cause)
-{
-    juce::TextButton::focusLost (cause);
-    FocusRing::controlFocusChanged (*this, false, cause);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ControlButton::createAccessibilityHandler()
@@ -544,7 +455,7 @@ void buildControl (juce::Component& owner, juce::AudioProcessorValueTreeState& a
                    const ControlEntry& entry)
 {
     auto& parameter = *apvts.getParameter (entry.id);
-    control.label.setText (parameterName (parameter), juce::dontSendNotification);
+    control.label.setText (parameter.getName (64), juce::dontSendNotification);
     control.label.setJustificationType (juce::Justification::centred);
     control.label.setFont (juce::FontOptions (13.0f));
     control.label.setAccessible (false); // the control itself carries the name

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tess
 {
@@ -24,6 +25,77 @@ namespace tess
 // around the event's component that has one. Returns false where no host offers a menu.
 bool showHostMenu (const juce::MouseEvent& event, juce::AudioProcessorParameter& parameter);
 
+// Tells the focus ring that a control gained or lost the keyboard focus.
+void controlFocusChanged (juce::Component& control, bool hasFocus, juce::Component::FocusChangeType cause);
+
+// What the panel's controls share, around the JUCE widget they are: the parameter they
+// show (null for an action button) as their title; the keyboard focus taken from Tab
+// only, with the focus ring while they have it; and the right click, which opens the
+// host's menu and is otherwise swallowed, its press, drag, release and double click alike.
+// A control changes what a left click does by overriding pressed, dragged and released.
+template <typename Widget>
+class ParameterControl : public Widget
+{
+public:
+    template <typename... WidgetArguments>
+    explicit ParameterControl (juce::RangedAudioParameter* parameterToShow, WidgetArguments&&... arguments)
+        : Widget (std::forward<WidgetArguments> (arguments)...), parameter (parameterToShow)
+    {
+        if (parameter != nullptr)
+            this->setTitle (parameter->getName (64));
+        this->setMouseClickGrabsKeyboardFocus (false);
+    }
+
+    void mouseDown (const juce::MouseEvent& event) override
+    {
+        menuClick = event.mods.isPopupMenu();
+        if (! menuClick)
+            pressed (event);
+        else if (parameter != nullptr)
+            showHostMenu (event, *parameter);
+    }
+
+    void mouseDrag (const juce::MouseEvent& event) override
+    {
+        if (! menuClick)
+            dragged (event);
+    }
+
+    void mouseUp (const juce::MouseEvent& event) override
+    {
+        if (! std::exchange (menuClick, false))
+            released (event);
+    }
+
+    void mouseDoubleClick (const juce::MouseEvent& event) override
+    {
+        if (! menuClick)
+            Widget::mouseDoubleClick (event);
+    }
+
+    void focusGained (juce::Component::FocusChangeType cause) override
+    {
+        Widget::focusGained (cause);
+        controlFocusChanged (*this, true, cause);
+    }
+
+    void focusLost (juce::Component::FocusChangeType cause) override
+    {
+        Widget::focusLost (cause);
+        controlFocusChanged (*this, false, cause);
+    }
+
+protected:
+    virtual void pressed (const juce::MouseEvent& event) { Widget::mouseDown (event); }
+    virtual void dragged (const juce::MouseEvent& event) { Widget::mouseDrag (event); }
+    virtual void released (const juce::MouseEvent& event) { Widget::mouseUp (event); }
+
+    juce::RangedAudioParameter* const parameter;
+
+private:
+    bool menuClick = false; // the press being handled opened the host's menu
+};
+
 // A knob ("|": a fader) attached to a parameter.
 //   Drag: 250 px for the whole range; with Shift, or Ctrl (Cmd on macOS), ten times finer,
 //   also when the key is pressed or released during the drag. Double click (or Alt click):
@@ -32,7 +104,7 @@ bool showHostMenu (const juce::MouseEvent& event, juce::AudioProcessorParameter&
 //   Keys: arrows 1 % of the travel (with Shift 0.1 %), Page Up and Page Down 10 %, Home
 //   and End the ends; every step at least one step of the parameter. Each change made by
 //   a key, the wheel or a double click is one complete gesture for the host.
-class Knob : public juce::Slider
+class Knob : public ParameterControl<juce::Slider>
 {
 public:
     Knob (SliderStyle style, juce::RangedAudioParameter& parameter);
@@ -41,12 +113,6 @@ public:
     juce::String getValueText() const;
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
-    void mouseDoubleClick (const juce::MouseEvent& event) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     static constexpr float kFineDrag = 0.1f;
@@ -55,28 +121,26 @@ public:
     static constexpr double kPageStep = 0.1;
 
 private:
+    void pressed (const juce::MouseEvent& event) override;
+    void dragged (const juce::MouseEvent& event) override;
+    void released (const juce::MouseEvent& event) override;
     void moveBy (double proportion);
 
-    juce::RangedAudioParameter& parameter;
     juce::Point<float> lastPointer;   // where the pointer really was at the last event
     juce::Point<float> scaledPointer; // where the slider is told it is: fine moves count a tenth
-    bool menuClick = false;           // the press being handled opened the host's menu
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };
 
 // A combo box attached to a choice parameter. Enter or Space opens it; the arrows and
 // the wheel step through the choices (up: the previous one), one step per notch.
-class ChoiceBox : public juce::ComboBox
+class ChoiceBox : public ParameterControl<juce::ComboBox>
 {
 public:
     explicit ChoiceBox (juce::RangedAudioParameter& parameter);
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void mouseDown (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
 
     // Wheel movement that makes one step: less than a mouse wheel's notch (0.2 on
     // Linux and Windows), so every notch steps, while a touchpad steps every few events.
@@ -85,7 +149,6 @@ public:
 private:
     void step (int delta);
 
-    juce::RangedAudioParameter& parameter;
     float wheelTravel = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChoiceBox)
@@ -94,7 +157,7 @@ private:
 // A text button: a parameter's toggle or cycle, the power button, a companion toggle, or
 // an action without a parameter (reset, window size). Space or Enter clicks it. Screen
 // readers hear its title, its state when it is a toggle, and valueText when set.
-class ControlButton : public juce::TextButton
+class ControlButton : public ParameterControl<juce::TextButton>
 {
 public:
     // parameter may be null; isToggle: a switch with an on and an off state.
@@ -105,17 +168,10 @@ public:
     bool isToggle() const { return toggle; }
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    juce::RangedAudioParameter* parameter;
     bool toggle;
-    bool menuClick = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlButton)
 };

@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include "FloatMode.h"
+#include "Formulas.h"
 #include "Lfo.h"
 #include "Tempo.h"
 #include "Waves.h"
@@ -30,31 +31,6 @@ RawParameters withinRanges (const RawParameters& raw)
     return safe;
 }
 
-// 20 log10 (peak) for the level meter: the exponent and a series for the logarithm of
-// the mantissa (in [sqrt 1/2, sqrt 2)), within about 1e-6 dB; exactly 0 dB at 1.
-float decibels (float peak)
-{
-    // peak = m 2^exponent with m in [sqrt 1/2, sqrt 2)
-    uint32_t bits;
-    std::memcpy (&bits, &peak, sizeof bits);
-    int exponent = static_cast<int> ((bits >> 23) & 0xffu) - 127;
-    bits = (bits & 0x007fffffu) | 0x3f800000u;
-    float m;
-    std::memcpy (&m, &bits, sizeof m);
-    if (m > 1.41421356f)
-    {
-        m *= 0.5f;
-        ++exponent;
-    }
-    const float s = (m - 1.0f) / (m + 1.0f);
-    const float s2 = s * s;
-    // ln m = 2 (s + s^3/3 + s^5/5 + s^7/7 + s^9/9)
-    const float series = s + s * s2 * (0.33333333f + s2 * (0.2f + s2 * (0.14285714f + s2 * 0.11111111f)));
-    constexpr float kDecibelsPerNeper = 8.6858896f; // 20 / ln 10
-    constexpr float kDecibelsPerOctave = 6.0205999f; // 20 log10 2
-    return static_cast<float> (exponent) * kDecibelsPerOctave + 2.0f * series * kDecibelsPerNeper;
-}
-
 bool sameValues (const RawParameters& a, const RawParameters& b)
 {
     return std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0;
@@ -69,6 +45,7 @@ void ModulationEngine::prepare (double sampleRate, const RawParameters& unchecke
     // A host that reports no usable sample rate gets the engine's initial one.
     constexpr double kHighestSampleRate = 10.0e6;
     storedSampleRate = sampleRate > 0.0 && sampleRate <= kHighestSampleRate ? sampleRate : 48000.0;
+    warmUpKernels();
     std::memset (state.delayLines, 0, sizeof (state.delayLines));
     state.writeIndex = 0;
     clearKernelMemories();
@@ -86,40 +63,57 @@ void ModulationEngine::prepare (double sampleRate, const RawParameters& unchecke
     rampArraysFilled = false;
 }
 
+void ModulationEngine::warmUpKernels()
+{
+    // Every kernel runs once on a few samples of silence, with every wave shape, with and
+    // without the tone filter, so that no kernel's code is first touched on the audio
+    // thread: paging it in there, when a mode is first chosen, cost a block up to tens of
+    // microseconds. The state this leaves behind is cleared by prepare().
+    constexpr int kFrames = 9; // a vector of eight and one sample alone
+    BlockSettings settings;
+    settings.sampleRate = static_cast<float> (storedSampleRate);
+    settings.samplesPerMs = settings.sampleRate * 0.001f;
+    settings.tanh6 = tanhOfSix();
+    for (const auto kernel : kernels->modes)
+        for (int wave = sine; wave <= ramp; ++wave)
+            for (int tone = 0; tone <= 1; ++tone)
+            {
+                float left[kFrames] {}, right[kFrames] {};
+                settings.wave = wave;
+                settings.tone = tone;
+                kernel (state, settings, left, right, kFrames, 0.0f);
+            }
+}
+
 void ModulationEngine::clearKernelMemories()
 {
-    state.delayFeedback[0] = state.delayFeedback[1] = 0.0f;
-    std::memset (state.allpass, 0, sizeof (state.allpass));
-    state.phaserFeedback[0] = state.phaserFeedback[1] = 0.0f;
+    forEachMemory (state, allMemories(), [] (float& memory) { memory = 0.0f; });
 }
 
 void ModulationEngine::settleMemories()
 {
-    // The recursive memories (the feedback memories, the all-pass stages and the tone
-    // filter) are checked after every chunk:
+    // The recursive memories (the mode's and the tone filter's) are checked after every
+    // chunk:
     // - a NaN or infinity from the input would stay in them for good; they restart from
     //   silence instead (with finite input they are always finite);
     // - with denormals flushed to zero, a decay can stall at a tiny normal number whose
     //   next step would be denormal (z + (0 - z) a stays z), so that silence never
     //   becomes exact zero; values below 1e-20 (-400 dB) are set to zero.
+    // Without feedback the delay feedback memory is only the last wet sample, which
+    // nothing reads; it is left as it is.
     auto restart = [] (float& memory)
     {
         if (! (std::abs (memory) >= 1.0e-20f && std::abs (memory) <= 3.4e38f))
             memory = 0.0f;
     };
-    for (int c = 0; c < 2; ++c)
-    {
-        if ((mode == chorus || mode == flanger) && ! block.noFeedback)
-            restart (state.delayFeedback[c]);
-        if (mode == phaser)
-        {
-            restart (state.phaserFeedback[c]);
-            for (float& memory : state.allpass[c])
-                restart (memory);
-        }
-        if (block.tone != 0)
-            restart (state.toneMemory[c]);
-    }
+    unsigned memories = modeTraits (mode).memories;
+    if (block.noFeedback)
+        memories &= ~static_cast<unsigned> (delayFeedbackMemory);
+    if (memories != noMemory)
+        forEachMemory (state, memories, restart);
+    if (block.tone != 0)
+        for (float& memory : state.toneMemory)
+            restart (memory);
 }
 
 void ModulationEngine::applyParameters (const RawParameters& unchecked)
@@ -138,14 +132,12 @@ void ModulationEngine::applyParameters (const RawParameters& unchecked)
     block.samplesPerMs = block.sampleRate * 0.001f;
 
     const float tone = raw[params::tone] * 0.01f;
-    const float toneExponent = tone < 0.0f ? -kTwoPi * (1500.0f + 18000.0f * (tone + 1.0f)) : -50265.484f;
-    block.toneCoefficient = 1.0f - std::exp (toneExponent / block.sampleRate);
-    block.trebleGain = 1.2f * tone;
-    block.tone = tone < -0.01f ? -1 : tone > 0.01f ? 1 : 0;
+    block.toneCoefficient = formulas::toneCoefficient (tone, block.sampleRate);
+    block.trebleGain = formulas::trebleGain (tone);
+    block.tone = formulas::toneDirection (tone);
 
     block.bypassed = raw[params::bypass] > 0.5f;
-    const float outDb = raw[params::out];
-    block.outputGain = outDb > -100.0f ? std::pow (10.0f, outDb * 0.05f) : 0.0f;
+    block.outputGain = formulas::gainOfDecibels (raw[params::out]);
     block.mixesDry = traits.mixesDry;
     block.wetCompensation = traits.wetCompensation;
 
@@ -169,7 +161,7 @@ void ModulationEngine::updateIncrement()
     block.serialPhase = increment >= 1.0 / 16.0;
     // The vibrato's sweep follows the LFO rate; the rate's parameters are read once per
     // block like all others.
-    block.twoPiVibratoRate = kTwoPi * std::max (static_cast<float> (rate), 0.05f);
+    block.twoPiVibratoRate = formulas::VibratoDelays::twoPiRate (static_cast<float> (rate));
     incrementBpm = lastHostBpm;
 }
 
@@ -242,7 +234,8 @@ void ModulationEngine::process (float* left, float* right, int numSamples, const
 
     // An infinite output sample is not measured: it would pin the held level at infinity,
     // which no finite fall of 1.5 dB per block brings down again.
-    const float level = peak > 0.0f && peak <= 3.4e38f ? std::max (decibels (peak), -100.0f) : -100.0f;
+    const float level = peak > 0.0f && peak <= 3.4e38f ? std::max (formulas::decibelsOfPeak (peak), formulas::kSilenceDb)
+                                                       : formulas::kSilenceDb;
     heldLevelDb = std::max (heldLevelDb - 1.5f, level);
 }
 } // namespace tessdsp

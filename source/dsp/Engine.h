@@ -64,6 +64,7 @@ private:
     void applyParameters (const RawParameters& raw);
     void updateIncrement();
     void fillRamps (int n);
+    void warmUpKernels();
     void clearKernelMemories();
     void settleMemories();
 

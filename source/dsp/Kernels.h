@@ -14,6 +14,7 @@ namespace tessdsp
 inline constexpr int kDelayLength = 8192; // a power of two: indices wrap by masking
 inline constexpr int kDelayMask = kDelayLength - 1;
 inline constexpr int kAllpassStages = 6;
+inline constexpr int kMaxVoices = 3; // taps per channel of a delay mode (the chorus's voices)
 
 // Each delay line carries a copy of its first samples after its end, so that a vector of
 // neighbouring taps can always be loaded at once.
@@ -38,9 +39,10 @@ struct KernelState
 {
     alignas (32) float delayLines[2][kDelayLength + kDelayGuard] {};
     int writeIndex = 0;
-    float delayFeedback[2] {};            // last wet sample (Chorus, Flanger)
-    float allpass[2][kAllpassStages] {};  // the phaser's stages
-    float phaserFeedback[2] {};           // last output of the phaser chain
+    // The modes' memories (see Memory in Modes.h).
+    float delayFeedback[2] {};           // delayFeedbackMemory
+    float allpass[2][kAllpassStages] {}; // allpassMemory
+    float phaserFeedback[2] {};          // chainFeedbackMemory
     float toneMemory[2] {};
     LfoPhase lfo;
 
@@ -50,7 +52,24 @@ struct KernelState
     alignas (32) float feedback[kChunk] {};
     alignas (32) float wet[2][kChunk] {};
     alignas (32) float coefficient[2][kChunk] {};
+    alignas (32) float delays[2][kMaxVoices][kChunk] {}; // of every tap, in samples
 };
+
+// Calls f (float&) on each of the memories named by the Memory bits, in both channels.
+template <typename Function>
+void forEachMemory (KernelState& state, unsigned memories, Function f)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        if ((memories & delayFeedbackMemory) != 0)
+            f (state.delayFeedback[c]);
+        if ((memories & allpassMemory) != 0)
+            for (float& memory : state.allpass[c])
+                f (memory);
+        if ((memories & chainFeedbackMemory) != 0)
+            f (state.phaserFeedback[c]);
+    }
+}
 
 // What a kernel needs to know about the block, computed once per block.
 struct BlockSettings
@@ -60,7 +79,7 @@ struct BlockSettings
     float stereoOffset = 0.0f;
     float sampleRate = 48000.0f;
     float samplesPerMs = 48.0f;
-    float twoPiVibratoRate = 0.0f;
+    float twoPiVibratoRate = 0.0f; // sets the vibrato's sweep
     float toneCoefficient = 0.0f;
     float trebleGain = 0.0f;
     int tone = 0; // -1 darker, 0 off, +1 brighter

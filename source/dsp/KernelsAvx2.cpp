@@ -13,6 +13,7 @@
  #include <cstring>
  #include <immintrin.h>
  #include <string_view>
+ #include <utility>
 
  #if defined(__clang__)
   #pragma clang attribute push(__attribute__ ((target ("avx2"))), apply_to = function)

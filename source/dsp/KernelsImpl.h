@@ -17,6 +17,7 @@
 #include "Lfo.h"
 
 #include <cstring>
+#include <utility>
 
 namespace tessdsp::kernels
 {
@@ -59,10 +60,8 @@ struct Slots
     typename L::F value;
 };
 
-// Reads every lane's delay line `delay` samples behind its slot, which this sample has
-// not written yet: the caller makes sure that no tap reaches a slot of the same vector
-// (delays of at least L::width + 2 samples), so reading before writing equals the
-// sample-by-sample order.
+// Reads every lane's delay line `delay` samples behind its slot. A vector reads before it
+// writes (see throughLine).
 template <class L>
 TESS_ALWAYS_INLINE typename L::F readDelay (const float* line, const Slots<L>& slots, typename L::F delay)
 {
@@ -113,6 +112,30 @@ TESS_ALWAYS_INLINE void writeLine (float* line, int slot, typename L::F values)
     }
     else
         writeLineWrapping<L> (line, slot, values);
+}
+
+// One channel's pass through its delay line: returns what read() reads and writes what
+// input (wet) gives for the vector's slots. One sample at a time writes first, as the
+// sample-by-sample definition does, so that a delay shorter than two samples reads the
+// sample just written. A vector must read first, since what it writes may depend on its
+// own wet samples (feedback from the lane before); chunk() runs vectors only where no
+// tap reaches a slot of the same vector (delays of at least L::width + 2 samples), and
+// there both orders read the same samples.
+template <class L, class Read, class Input>
+TESS_ALWAYS_INLINE typename L::F throughLine (float* line, int slot, Read read, Input input)
+{
+    using F = typename L::F;
+    if constexpr (L::width == 1)
+    {
+        writeLine<L> (line, slot, input (F (0.0f))); // one lane feeds back the memory alone
+        return read();
+    }
+    else
+    {
+        const F wet = read();
+        writeLine<L> (line, slot, input (wet));
+        return wet;
+    }
 }
 
 // x - x is 0 exactly when x is finite.
@@ -182,19 +205,16 @@ struct Output
                 if (block.tone < 0)
                 {
                     for (int i = begin; i < end; ++i)
-                    {
-                        z = z + (wet[i] - z) * a;
-                        wet[i] = z;
-                    }
+                        wet[i] = lowpassStep (z, wet[i], a);
                 }
                 else if (block.tone > 0)
                 {
+                    // The treble above the lowpass, raised.
                     const float g = block.trebleGain;
                     for (int i = begin; i < end; ++i)
                     {
                         const float w = wet[i];
-                        z = z + (w - z) * a;
-                        wet[i] = w + (w - z) * g;
+                        wet[i] = w + (w - lowpassStep (z, w, a)) * g;
                     }
                 }
                 state.toneMemory[c] = z;
@@ -219,10 +239,17 @@ struct Output
 //==============================================================================
 // The modes. Each runs samples [begin, end) of a chunk in steps of L::width.
 
-struct Chorus
+// Chorus, Flanger and Vibrato: the wet sample is read from the channel's delay line by the
+// mode's formula (Delays, see Formulas.h); a mode with feedback writes the dry input
+// plus its previous wet sample into the line, the others the dry input.
+template <Mode mode, class Delays>
+struct DelayKernel
 {
-    static constexpr bool mixesDry = modeTraits (chorus).mixesDry;
-    static float shortestDelay (const BlockSettings& b) { return kChorusBaseMs[0] * b.samplesPerMs; }
+    static constexpr bool mixesDry = modeTraits (mode).mixesDry;
+    static constexpr bool feedsBack = (modeTraits (mode).memories & delayFeedbackMemory) != 0;
+    static_assert (feedsBack == (Delays::kFeedbackGain != 0.0f), "a mode that feeds back keeps the last wet sample");
+
+    static float shortestDelay (const BlockSettings& b) { return Delays::kShortestMs * b.samplesPerMs; }
 
     template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
@@ -230,109 +257,78 @@ struct Chorus
         using F = typename L::F;
         Output<L, mixesDry, deferred> output (s, b, left, right, peak);
         Slots<L> slots (s.writeIndex + begin);
-        const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
+        const DelayConstants<F> constants { F (b.tanh6), F (b.samplesPerMs), F (b.sampleRate), F (b.twoPiVibratoRate) };
+        const F offset (b.stereoOffset);
+        constexpr int voices = Delays::kVoices;
+        static_assert (voices <= kMaxVoices);
+
+        // Two passes: the delays of the whole chunk, then the reads. Each pass alone is a
+        // short chain of dependent steps per vector, so the processor works on several
+        // vectors at once; in one pass the chain from the LFO phase through the wave shape
+        // and the read to the output is too long for that.
+        for (int i = begin; i < end; i += L::width)
+        {
+            const F p0 = nextPhases<L> (s.lfo);
+            const F sweep = Delays::sweep (L::load (s.depth + i), constants);
+            for (int c = 0; c < 2; ++c)
+            {
+                F delays[voices];
+                Delays::template delays<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), sweep, constants, delays);
+                for (int v = 0; v < voices; ++v)
+                    L::store (s.delays[c][v] + i, delays[v]);
+            }
+        }
+
         F lastWet[2] { F (0.0f), F (0.0f) };
         for (int i = begin; i < end; i += L::width, slots.advance())
         {
-            const F p0 = nextPhases<L> (s.lfo);
-            const F depth = L::load (s.depth + i);
             for (int c = 0; c < 2; ++c)
             {
-                const F p = wrapPhase (c == 0 ? p0 : p0 + offset);
-                F sum (0.0f);
-                for (int voice = 0; voice < 3; ++voice)
+                const F x = L::load (output.io[c] + i);
+                const float* line = s.delayLines[c];
+                const F w = throughLine<L> (
+                    s.delayLines[c], slots.first,
+                    [&]
+                    {
+                        F reads[voices];
+                        for (int v = 0; v < voices; ++v)
+                            reads[v] = readDelay<L> (line, slots, L::load (s.delays[c][v] + i));
+                        return Delays::wet (reads);
+                    },
+                    [&] (F wet)
+                    {
+                        if constexpr (feedsBack)
+                            return feedbackInput<L> (x, wet, s.delayFeedback[c], s.feedback + i, Delays::kFeedbackGain, b.noFeedback);
+                        else
+                            return x;
+                    });
+                if constexpr (feedsBack)
                 {
-                    const F v = waveShape<wave> (wrapPhase (p + kChorusPhaseOffset[voice]), tanh6);
-                    sum = sum + readDelay<L> (s.delayLines[c], slots, chorusDelay (v, depth, kChorusBaseMs[voice], samplesPerMs));
+                    if (! b.noFeedback)
+                        s.delayFeedback[c] = L::last (w);
+                    lastWet[c] = w;
                 }
-                const F w = sum * kChorusVoiceGain;
-                const F x = L::load (output.io[c] + i);
-                writeLine<L> (s.delayLines[c], slots.first,
-                              feedbackInput<L> (x, w, s.delayFeedback[c], s.feedback + i, kChorusFeedback, b.noFeedback));
-                if (! b.noFeedback)
-                    s.delayFeedback[c] = L::last (w);
-                lastWet[c] = w;
                 output.put (c, i, w, x);
             }
         }
         // The last wet sample is what the next sample feeds back.
-        for (int c = 0; c < 2; ++c)
-            s.delayFeedback[c] = L::last (lastWet[c]);
-        return output.close (begin, end);
-    }
-};
-
-struct Flanger
-{
-    static constexpr bool mixesDry = modeTraits (flanger).mixesDry;
-    static float shortestDelay (const BlockSettings& b) { return 0.25f * b.samplesPerMs; }
-
-    template <class L, int wave, bool deferred>
-    static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
-    {
-        using F = typename L::F;
-        Output<L, mixesDry, deferred> output (s, b, left, right, peak);
-        Slots<L> slots (s.writeIndex + begin);
-        const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
-        F lastWet[2] { F (0.0f), F (0.0f) };
-        for (int i = begin; i < end; i += L::width, slots.advance())
-        {
-            const F p0 = nextPhases<L> (s.lfo);
-            const F depth = L::load (s.depth + i);
+        if constexpr (feedsBack)
             for (int c = 0; c < 2; ++c)
-            {
-                const F q = waveShape<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), tanh6);
-                const F w = readDelay<L> (s.delayLines[c], slots, flangerDelay (q, depth, samplesPerMs));
-                const F x = L::load (output.io[c] + i);
-                writeLine<L> (s.delayLines[c], slots.first,
-                              feedbackInput<L> (x, w, s.delayFeedback[c], s.feedback + i, kFlangerFeedback, b.noFeedback));
-                if (! b.noFeedback)
-                    s.delayFeedback[c] = L::last (w);
-                lastWet[c] = w;
-                output.put (c, i, w, x);
-            }
-        }
-        // The last wet sample is what the next sample feeds back.
-        for (int c = 0; c < 2; ++c)
-            s.delayFeedback[c] = L::last (lastWet[c]);
+                s.delayFeedback[c] = L::last (lastWet[c]);
         return output.close (begin, end);
     }
 };
 
-struct Vibrato
+// The modes that read no delay line (they still write it, so that a delay mode chosen
+// later finds the recent input).
+struct WithoutDelays
 {
-    static constexpr bool mixesDry = modeTraits (vibrato).mixesDry;
-    static float shortestDelay (const BlockSettings& b) { return b.samplesPerMs; }
-
-    template <class L, int wave, bool deferred>
-    static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
-    {
-        using F = typename L::F;
-        Output<L, mixesDry, deferred> output (s, b, left, right, peak);
-        Slots<L> slots (s.writeIndex + begin);
-        const F tanh6 (b.tanh6), samplesPerMs (b.samplesPerMs), offset (b.stereoOffset);
-        const F twoPiRate (b.twoPiVibratoRate), sampleRate (b.sampleRate);
-        for (int i = begin; i < end; i += L::width, slots.advance())
-        {
-            const F p0 = nextPhases<L> (s.lfo);
-            const F amplitude = vibratoAmplitude (L::load (s.depth + i), twoPiRate, sampleRate, samplesPerMs);
-            for (int c = 0; c < 2; ++c)
-            {
-                const F q = waveShape<wave> (wrapPhase (c == 0 ? p0 : p0 + offset), tanh6);
-                const F w = readDelay<L> (s.delayLines[c], slots, vibratoDelay (q, amplitude, samplesPerMs));
-                const F x = L::load (output.io[c] + i);
-                writeLine<L> (s.delayLines[c], slots.first, x);
-                output.put (c, i, w, x);
-            }
-        }
-        return output.close (begin, end);
-    }
+    static float shortestDelay (const BlockSettings&) { return kNoDelay; }
 };
 
-struct Tremolo
+struct Tremolo : WithoutDelays
 {
     static constexpr bool mixesDry = modeTraits (tremolo).mixesDry;
-    static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
 
     template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
@@ -357,10 +353,9 @@ struct Tremolo
     }
 };
 
-struct AutoPan
+struct AutoPan : WithoutDelays
 {
     static constexpr bool mixesDry = modeTraits (autoPan).mixesDry;
-    static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
 
     template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
@@ -391,10 +386,9 @@ struct AutoPan
 // runs sample by sample with both channels side by side in the lanes of one register
 // (P, see the lane types' pair struct).
 template <class P>
-struct Phaser
+struct Phaser : WithoutDelays
 {
     static constexpr bool mixesDry = modeTraits (phaser).mixesDry;
-    static float shortestDelay (const BlockSettings&) { return 1.0e9f; }
 
     template <class L, int wave, bool deferred>
     static float run (KernelState& s, const BlockSettings& b, float* left, float* right, int begin, int end, float peak)
@@ -437,11 +431,7 @@ struct Phaser
             if (! b.noFeedback)
                 u = u + last * V (kPhaserFeedback * s.feedback[i]);
             for (auto& m : memories)
-            {
-                const V y = a * u + m;
-                m = u - a * y;
-                u = y;
-            }
+                u = allpassStep (m, u, a);
             last = u;
             P::split (u, s.wet[0][i], s.wet[1][i]);
         }
@@ -478,7 +468,7 @@ float runSamples (KernelState& s, const BlockSettings& b, float* left, float* ri
 // A chunk: whole vectors where the delays allow reading a vector before writing it
 // (delays of at least the vector's width plus two samples), else narrower vectors (the
 // flanger's shortest delay is 12 samples at 48 kHz, 8 at 32 kHz), the rest one sample
-// at a time.
+// at a time (the flanger below 24 kHz, where its shortest delay is under six samples).
 template <class Mode, class Wide, class Narrow, class Single>
 float chunk (KernelState& s, const BlockSettings& b, float* left, float* right, int n, float peak)
 {
@@ -497,14 +487,35 @@ float chunk (KernelState& s, const BlockSettings& b, float* left, float* right, 
     return runSamples<Mode, Single> (s, b, left, right, body, n, peak);
 }
 
-// Narrow may be Wide itself where the instruction set has one vector width.
+// The kernel of each mode, by its index in the mode table; a mode without one stops the
+// kernel sets from compiling. Pair is the lane type of the phaser's chain.
+template <int mode, class Pair>
+struct KernelOf;
+template <class Pair>
+struct KernelOf<chorus, Pair> { using type = DelayKernel<chorus, ChorusDelays>; };
+template <class Pair>
+struct KernelOf<flanger, Pair> { using type = DelayKernel<flanger, FlangerDelays>; };
+template <class Pair>
+struct KernelOf<phaser, Pair> { using type = Phaser<Pair>; };
+template <class Pair>
+struct KernelOf<tremolo, Pair> { using type = Tremolo; };
+template <class Pair>
+struct KernelOf<autoPan, Pair> { using type = AutoPan; };
+template <class Pair>
+struct KernelOf<vibrato, Pair> { using type = DelayKernel<vibrato, VibratoDelays>; };
+
+template <class Wide, class Narrow, class Single, class Pair, size_t... modes>
+constexpr KernelSet kernelSetOf (const char* name, std::index_sequence<modes...>)
+{
+    return { name, { chunk<typename KernelOf<static_cast<int> (modes), Pair>::type, Wide, Narrow, Single>... } };
+}
+
+// One chunk kernel per row of the mode table, in its order. Narrow may be Wide itself
+// where the instruction set has one vector width.
 template <class Wide, class Narrow, class Single, class Pair>
 constexpr KernelSet makeKernelSet (const char* name)
 {
-    static_assert (kModeCount == 6, "one kernel per mode, in the order of kModes");
-    return { name,
-             { chunk<Chorus, Wide, Narrow, Single>, chunk<Flanger, Wide, Narrow, Single>, chunk<Phaser<Pair>, Wide, Narrow, Single>,
-               chunk<Tremolo, Wide, Narrow, Single>, chunk<AutoPan, Wide, Narrow, Single>, chunk<Vibrato, Wide, Narrow, Single> } };
+    return kernelSetOf<Wide, Narrow, Single, Pair> (name, std::make_index_sequence<kModeCount> {});
 }
 } // namespace
 } // namespace tessdsp::kernels

@@ -69,18 +69,17 @@ TESS_ALWAYS_INLINE F exp2Of (F y)
     return fraction * asFloat (shiftLeft (toInt (whole) + 127, 23));
 }
 
-// tan (u) for u in [-pi/4, pi/4]: an odd polynomial of degree 15.
+// tan (u) = u + u^3 p (u^2) for u in [-pi/4, pi/4], an odd polynomial of degree 15:
+// returns p. tanOf keeps the two terms apart.
 template <typename F>
-TESS_ALWAYS_INLINE F tanCentred (F u)
+TESS_ALWAYS_INLINE F tanPolynomial (F u2)
 {
-    const F u2 = u * u;
     F p = u2 * 4.376292694360018e-03f + 8.948957838583738e-05f;
     p = p * u2 + 1.083585899323225e-02f;
     p = p * u2 + 2.1282166242599487e-02f;
     p = p * u2 + 5.405992269515991e-02f;
     p = p * u2 + 1.3332663476467133e-01f;
-    p = p * u2 + 3.3333349227905273e-01f;
-    return u + (u * u2) * p;
+    return p * u2 + 3.3333349227905273e-01f;
 }
 
 // tan (z) for z in [0, 1.45]. Above pi/4 it is 1 / tan (u) with u = pi/2 - z; a
@@ -99,13 +98,7 @@ TESS_ALWAYS_INLINE F tanOf (F z)
     const F u = select (upper, complement, z);
 
     const F u2 = u * u;
-    F p = u2 * 4.376292694360018e-03f + 8.948957838583738e-05f;
-    p = p * u2 + 1.083585899323225e-02f;
-    p = p * u2 + 2.1282166242599487e-02f;
-    p = p * u2 + 5.405992269515991e-02f;
-    p = p * u2 + 1.3332663476467133e-01f;
-    p = p * u2 + 3.3333349227905273e-01f;
-    const F c = (u * u2) * p;
+    const F c = (u * u2) * tanPolynomial (u2);
     const F high = u + c;
     const F low = (c - (high - u)) + lost * (high * high + 1.0f);
 

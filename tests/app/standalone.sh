@@ -4,9 +4,10 @@
 # cleanly. Fails when the application dies early, does not quit, exits abnormally,
 # prints JACK's messages (no JACK server runs here) or JUCE's leak detector reports
 # anything (the detector speaks in debug builds).
-# Usage: standalone.sh PATH_TO_APPLICATION
+# Usage: standalone.sh [EMULATOR...] PATH_TO_APPLICATION
+#   (an application built for another processor runs under its emulator, e.g. qemu-aarch64)
 set -u
-app=$1
+app=("$@")
 
 # Without a display, run under a virtual X server of its own.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
@@ -20,9 +21,9 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config"
 
 if [ -n "${TESS_STANDALONE_PRELOAD:-}" ]; then
-    LD_PRELOAD="$TESS_STANDALONE_PRELOAD" "$app" >"$scratch/out" 2>"$scratch/err" &
+    LD_PRELOAD="$TESS_STANDALONE_PRELOAD" "${app[@]}" >"$scratch/out" 2>"$scratch/err" &
 else
-    "$app" >"$scratch/out" 2>"$scratch/err" &
+    "${app[@]}" >"$scratch/out" 2>"$scratch/err" &
 fi
 pid=$!
 sleep "${TESS_STANDALONE_SECONDS:-4}"

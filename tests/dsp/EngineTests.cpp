@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace tessdsp;
 
@@ -39,6 +40,21 @@ double gainAt (EngineRig& rig, double frequency, double sampleRate)
 }
 } // namespace
 
+// The engine runs the widest vector code the processor has: NEON on every aarch64
+// processor, AVX2 where an x86-64 processor has it and SSE2 on the others. A build that
+// fell back to the scalar kernels would still pass every other test, only slower.
+TEST (Engine, RunsTheProcessorsWidestInstructionSet)
+{
+   #if defined(__aarch64__)
+    const std::string expected = "neon";
+   #elif defined(__x86_64__)
+    const std::string expected = __builtin_cpu_supports ("avx2") ? "avx2" : "sse2";
+   #else
+    const std::string expected = "scalar";
+   #endif
+    EXPECT_EQ (EngineRig().engine->activeKernels().name, expected);
+}
+
 TEST (Engine, BypassPassesTheInputBitForBitInEveryMode)
 {
     for (int mode = 0; mode < kModeCount; ++mode)
@@ -62,7 +78,7 @@ TEST (Engine, BypassPassesTheInputBitForBitInEveryMode)
 TEST (Engine, TremoloAtDepthZeroIsTheIdentity)
 {
     EngineRig rig;
-    rig.set (params::mode, 3.0f).set (params::depth, 0.0f);
+    rig.set (params::mode, tremolo).set (params::depth, 0.0f);
     rig.prepare (kRate);
     const auto input = noise (4096, 3);
     auto left = input;
@@ -78,7 +94,7 @@ TEST (Engine, DepthAndMixRampLinearlyOver50Milliseconds)
     // one sample re-lock the phase to the song position (0.75 of a cycle) every sample.
     {
         EngineRig rig;
-        rig.set (params::mode, 3.0f).set (params::sync, 1.0f).set (params::note, 6.0f);
+        rig.set (params::mode, tremolo).set (params::sync, 1.0f).set (params::note, 6.0f);
         rig.prepare (kRate);
         rig.set (params::depth, 100.0f);
         const auto trough = playingAt (0.75);
@@ -95,7 +111,7 @@ TEST (Engine, DepthAndMixRampLinearlyOver50Milliseconds)
     // the output is 1 + 0.35 m.
     {
         EngineRig rig;
-        rig.set (params::mode, 1.0f);
+        rig.set (params::mode, flanger);
         rig.prepare (kRate);
         std::vector<float> left (4800, 1.0f), right (4800, 1.0f);
         rig.process (left, right);
@@ -194,7 +210,7 @@ TEST (Engine, ToneFiltersOnlyOutsideOnePercent)
     auto render = [&] (float tone)
     {
         EngineRig rig;
-        rig.set (params::mode, 0.0f).set (params::tone, tone);
+        rig.set (params::mode, chorus).set (params::tone, tone);
         rig.prepare (kRate);
         auto left = input, right = input;
         rig.process (left, right);
@@ -208,13 +224,13 @@ TEST (Engine, ToneFiltersOnlyOutsideOnePercent)
 
     // Through the tremolo at depth 0 the wet signal is the input: measure the filter.
     EngineRig dark;
-    dark.set (params::mode, 3.0f).set (params::depth, 0.0f).set (params::tone, -100.0f);
+    dark.set (params::mode, tremolo).set (params::depth, 0.0f).set (params::tone, -100.0f);
     EXPECT_NEAR (gainAt (dark, 200.0, kRate), 1.0, 0.02);
     EXPECT_NEAR (gainAt (dark, 1500.0, kRate), std::sqrt (0.5), 0.03);
     EXPECT_LT (gainAt (dark, 12000.0, kRate), 0.16);
 
     EngineRig bright;
-    bright.set (params::mode, 3.0f).set (params::depth, 0.0f).set (params::tone, 100.0f);
+    bright.set (params::mode, tremolo).set (params::depth, 0.0f).set (params::tone, 100.0f);
     EXPECT_NEAR (gainAt (bright, 100.0, 96000.0), 1.0, 0.01);
     // The one-pole split reaches 2.2 - 1.2 |lowpass|: about 1.89 near 96 kHz's Nyquist.
     EXPECT_GT (gainAt (bright, 40000.0, 96000.0), 1.85);
@@ -223,7 +239,7 @@ TEST (Engine, ToneFiltersOnlyOutsideOnePercent)
 TEST (Engine, HeldLevelFallsByOneAndAHalfDecibelsPerBlock)
 {
     EngineRig rig;
-    rig.set (params::mode, 3.0f).set (params::depth, 0.0f);
+    rig.set (params::mode, tremolo).set (params::depth, 0.0f);
     rig.prepare (kRate);
     std::vector<float> left (256, 1.0f), right (256, 1.0f);
     rig.process (left, right, 256);
@@ -288,7 +304,7 @@ TEST (Engine, ZeroLengthBlockOnlyLowersTheHeldLevel)
 TEST (Engine, ProcessingBeforePrepareRunsAt48kHzWithoutRamps)
 {
     EngineRig rig;
-    rig.set (params::mode, 3.0f).set (params::sync, 1.0f).set (params::depth, 100.0f);
+    rig.set (params::mode, tremolo).set (params::sync, 1.0f).set (params::depth, 100.0f);
     const auto trough = playingAt (0.75);
     float left = 1.0f, right = 1.0f;
     rig.engine->process (&left, &right, 1, rig.raw, &trough);

@@ -28,20 +28,20 @@ const std::vector<Golden>& goldens()
 {
     using namespace params;
     static const std::vector<Golden> list {
-        { "chorus", { { mode, 0 }, { rate, 6.0f } }, {} },
-        { "chorus-feedback-triangle", { { mode, 0 }, { rate, 4.0f }, { feedback, -70 }, { wave, 1 }, { stereo, 100 } }, {} },
-        { "flanger-deep", { { mode, 1 }, { rate, 6.0f }, { depth, 100 } }, {} },
-        { "flanger-feedback-square", { { mode, 1 }, { rate, 3.0f }, { feedback, 90 }, { wave, 2 } }, {}, 100 },
-        { "phaser", { { mode, 2 }, { rate, 6.0f } }, {} },
-        { "phaser-feedback-ramp", { { mode, 2 }, { rate, 5.0f }, { feedback, -90 }, { depth, 100 }, { wave, 3 } }, {} },
-        { "tremolo-square", { { mode, 3 }, { rate, 9.0f }, { depth, 100 }, { wave, 2 } }, {} },
-        { "autopan-triangle", { { mode, 4 }, { rate, 8.0f }, { depth, 100 }, { wave, 1 } }, {} },
-        { "vibrato", { { mode, 5 }, { rate, 6.0f }, { depth, 100 } }, {}, 64 },
-        { "tone-dark-chorus", { { mode, 0 }, { rate, 5.0f }, { tone, -100 } }, {} },
-        { "tone-bright-flanger", { { mode, 1 }, { rate, 5.0f }, { tone, 70 } }, {} },
-        { "mix-and-output", { { mode, 0 }, { rate, 5.0f }, { mix, 100 }, { out, -6.0f } }, { { mix, 0 }, { out, 6.0f } } },
-        { "automation-and-mode-change", { { mode, 1 }, { rate, 5.0f }, { feedback, 50 } },
-          { { mode, 2 }, { depth, 100 }, { feedback, -40 } }, 128 },
+        { "chorus", { { mode, chorus }, { rate, 6.0f } }, {} },
+        { "chorus-feedback-triangle", { { mode, chorus }, { rate, 4.0f }, { feedback, -70 }, { wave, 1 }, { stereo, 100 } }, {} },
+        { "flanger-deep", { { mode, flanger }, { rate, 6.0f }, { depth, 100 } }, {} },
+        { "flanger-feedback-square", { { mode, flanger }, { rate, 3.0f }, { feedback, 90 }, { wave, 2 } }, {}, 100 },
+        { "phaser", { { mode, phaser }, { rate, 6.0f } }, {} },
+        { "phaser-feedback-ramp", { { mode, phaser }, { rate, 5.0f }, { feedback, -90 }, { depth, 100 }, { wave, 3 } }, {} },
+        { "tremolo-square", { { mode, tremolo }, { rate, 9.0f }, { depth, 100 }, { wave, 2 } }, {} },
+        { "autopan-triangle", { { mode, autoPan }, { rate, 8.0f }, { depth, 100 }, { wave, 1 } }, {} },
+        { "vibrato", { { mode, vibrato }, { rate, 6.0f }, { depth, 100 } }, {}, 64 },
+        { "tone-dark-chorus", { { mode, chorus }, { rate, 5.0f }, { tone, -100 } }, {} },
+        { "tone-bright-flanger", { { mode, flanger }, { rate, 5.0f }, { tone, 70 } }, {} },
+        { "mix-and-output", { { mode, chorus }, { rate, 5.0f }, { mix, 100 }, { out, -6.0f } }, { { mix, 0 }, { out, 6.0f } } },
+        { "automation-and-mode-change", { { mode, flanger }, { rate, 5.0f }, { feedback, 50 } },
+          { { mode, phaser }, { depth, 100 }, { feedback, -40 } }, 128 },
     };
     return list;
 }

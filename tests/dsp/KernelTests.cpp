@@ -69,7 +69,7 @@ TEST (Kernels, CatmullRomIsExactOnSamplesAndReproducesQuadratics)
 TEST (Kernels, FlangerAndChorusAtDepthZeroAreFixedDelays)
 {
     EngineRig flanger;
-    flanger.set (params::mode, 1.0f).set (params::depth, 0.0f).set (params::mix, 100.0f);
+    flanger.set (params::mode, tessdsp::flanger).set (params::depth, 0.0f).set (params::mix, 100.0f);
     const auto response = impulseResponse (flanger);
     // 0.25 ms at 48 kHz is exactly 12 samples.
     for (size_t i = 0; i < response.size(); ++i)
@@ -81,7 +81,7 @@ TEST (Kernels, FlangerAndChorusAtDepthZeroAreFixedDelays)
     // Chorus: 0.45 x (the input 12, 15.3 and 18.6 ms later). Each fractional tap spreads
     // over four samples whose weights sum to one.
     EngineRig chorus;
-    chorus.set (params::mode, 0.0f).set (params::depth, 0.0f).set (params::mix, 100.0f);
+    chorus.set (params::mode, tessdsp::chorus).set (params::depth, 0.0f).set (params::mix, 100.0f);
     const auto taps = impulseResponse (chorus);
     for (double delayMs : { 12.0, 15.3, 18.6 })
     {
@@ -110,7 +110,7 @@ TEST (Kernels, FeedbackSignShapesTheEchoes)
     for (float feedback : { 90.0f, -90.0f })
     {
         EngineRig rig;
-        rig.set (params::mode, 1.0f).set (params::depth, 0.0f).set (params::mix, 100.0f).set (params::feedback, feedback);
+        rig.set (params::mode, flanger).set (params::depth, 0.0f).set (params::mix, 100.0f).set (params::feedback, feedback);
         const auto response = impulseResponse (rig);
         const float g = 0.92f * feedback * 0.01f;
         EXPECT_FLOAT_EQ (response[112], 0.85f);
@@ -151,7 +151,7 @@ TEST (Kernels, TremoloAndAutoPanGains)
 
     // Auto-Pan ignores the stereo offset: both channels pan by the same LFO value.
     EngineRig rig;
-    rig.set (params::mode, static_cast<float> (autoPan)).set (params::depth, 100.0f).set (params::sync, 1.0f);
+    rig.set (params::mode, autoPan).set (params::depth, 100.0f).set (params::sync, 1.0f);
     rig.set (params::stereo, 100.0f);
     rig.prepare (kRate);
     const auto [left, right] = atPhase (rig, 0.25, 1.0f, 1.0f);
@@ -176,8 +176,8 @@ TEST (Kernels, PhaserCornerAndVibratoSweepLimits)
     // Vibrato: below 0.05 Hz the rate counts as 0.05 Hz, and the sweep stops at 12 ms.
     auto amplitude = [] (float depth, float rateHz)
     {
-        return formulas::vibratoAmplitude (Float1 (depth), Float1 (kTwoPi * std::max (rateHz, 0.05f)), Float1 (48000.0f),
-                                           Float1 (48.0f)).v;
+        return formulas::VibratoDelays::amplitude (Float1 (depth), Float1 (formulas::VibratoDelays::twoPiRate (rateHz)),
+                                                   Float1 (48000.0f), Float1 (48.0f)).v;
     };
     EXPECT_EQ (amplitude (1.0f, 0.02f), 12.0f * 48.0f);
     // At 5 Hz the sweep gives a peak pitch deviation of 0.0285 / 2 (about 24.5 cents).
@@ -189,12 +189,12 @@ TEST (Kernels, ModeChangeKeepsTheDelayLinesAndClearsTheMemories)
 {
     // The flanger finds the input written while the tremolo ran.
     EngineRig rig;
-    rig.set (params::mode, 3.0f).set (params::depth, 0.0f).set (params::mix, 100.0f);
+    rig.set (params::mode, tremolo).set (params::depth, 0.0f).set (params::mix, 100.0f);
     rig.prepare (kRate);
     auto left = noise (500, 31), right = noise (500, 32);
     const auto input = left;
     rig.process (left, right, 500);
-    rig.set (params::mode, 1.0f);
+    rig.set (params::mode, flanger);
     float l = 0.0f, r = 0.0f;
     rig.engine->process (&l, &r, 1, rig.raw, nullptr);
     EXPECT_EQ (l, 0.85f * input[500 - 12]);
@@ -204,16 +204,16 @@ TEST (Kernels, ModeChangeKeepsTheDelayLinesAndClearsTheMemories)
     auto ringOut = [] (bool switchAway)
     {
         EngineRig phaser;
-        phaser.set (params::mode, 2.0f).set (params::feedback, 90.0f).set (params::depth, 100.0f);
+        phaser.set (params::mode, tessdsp::phaser).set (params::feedback, 90.0f).set (params::depth, 100.0f);
         phaser.prepare (kRate);
         auto a = noise (2000, 33), b = noise (2000, 34);
         phaser.process (a, b, 500);
         if (switchAway)
         {
-            phaser.set (params::mode, 0.0f);
+            phaser.set (params::mode, chorus);
             std::vector<float> none;
             phaser.process (none, none);
-            phaser.set (params::mode, 2.0f);
+            phaser.set (params::mode, tessdsp::phaser);
         }
         std::vector<float> silentLeft (512, 0.0f), silentRight (512, 0.0f);
         phaser.process (silentLeft, silentRight, 512);

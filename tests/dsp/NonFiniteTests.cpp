@@ -68,7 +68,7 @@ TEST (NonFinite, EveryModeSoundsAgainWithinOneDelayLineAfterTheInputIsFinite)
 TEST (NonFinite, BypassPassesEvenNonFiniteInputUnchanged)
 {
     EngineRig rig;
-    rig.set (params::bypass, 1.0f).set (params::mode, 1.0f).set (params::feedback, 90.0f);
+    rig.set (params::bypass, 1.0f).set (params::mode, flanger).set (params::feedback, 90.0f);
     rig.prepare (48000.0);
     auto left = noise (1000, 63), right = noise (1000, 64);
     left[10] = std::numeric_limits<float>::quiet_NaN();

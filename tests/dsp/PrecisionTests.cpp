@@ -97,7 +97,7 @@ TEST (Precision, LfoPhaseAfterHoursEqualsThePlainSum)
     // the cheapest mode): the published phase is exactly the double-precision sum of the
     // per-sample increments, wrapped at 1.0.
     EngineRig rig;
-    rig.set (params::mode, 3.0f).set (params::rate, 12.0f);
+    rig.set (params::mode, tremolo).set (params::rate, 12.0f);
     rig.prepare (48000.0);
     const double increment = static_cast<double> (12.0f) / 48000.0;
     double phase = 0.0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 using namespace tessdsp;
 
@@ -84,8 +85,10 @@ std::vector<const KernelSet*> availableKernelSets()
 #endif
     return sets;
 }
-} // namespace
 
+// Runs one scenario (its parameters, then `later` from halfway) through the reference
+// and through the engine with the given kernels, and compares every output sample.
+//
 // The reference run with the engine's own elementary functions computes the same LFO
 // values, delays and coefficients as the engine, bit for bit; what remains is the rest of
 // the arithmetic. Processors with fused multiply-add round the interpolation and the
@@ -95,6 +98,25 @@ std::vector<const KernelSet*> availableKernelSets()
 // lie within 1e-6 of the largest output sample of the run (at least 1.0); an operation
 // in another order, a wrong constant or a misplaced sample is far outside that. The input
 // is full-scale white noise, the worst case for the interpolation.
+void expectMatchesReference (const KernelSet& set, const Scenario& s, const RawParameters& later, const std::vector<float>& inLeft,
+                             const std::vector<float>& inRight, const std::string& what)
+{
+    reference::ReferenceEngine<reference::EngineMaths> expected;
+    EngineRig rig;
+    rig.engine->useKernels (set);
+    const auto want = render (expected, s, inLeft, inRight, later);
+    const auto got = render (*rig.engine, s, inLeft, inRight, later);
+
+    float scale = 1.0f;
+    for (float v : want)
+        scale = std::max (scale, std::abs (v));
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_NEAR (got[i], want[i], 1.0e-6f * scale)
+            << what << ": mode " << s.raw[params::mode] << " then " << later[params::mode] << ", wave " << s.raw[params::wave]
+            << ", " << s.sampleRate << " Hz, blocks of " << s.blockSize << ", sample " << i;
+}
+} // namespace
+
 TEST (Reference, EveryInstructionSetMatchesThePlainTranscription)
 {
     const auto inLeft = noise (6000, 11, 1.0f), inRight = noise (6000, 12, 1.0f);
@@ -106,20 +128,43 @@ TEST (Reference, EveryInstructionSetMatchesThePlainTranscription)
         {
             const auto s = randomScenario (random);
             const auto later = randomScenario (random).raw;
-
-            reference::ReferenceEngine<reference::EngineMaths> expected;
-            EngineRig rig;
-            rig.engine->useKernels (*set);
-            const auto want = render (expected, s, inLeft, inRight, later);
-            const auto got = render (*rig.engine, s, inLeft, inRight, later);
-
-            float scale = 1.0f;
-            for (float v : want)
-                scale = std::max (scale, std::abs (v));
-            for (size_t i = 0; i < want.size(); ++i)
-                ASSERT_NEAR (got[i], want[i], 1.0e-6f * scale)
-                    << "trial " << trial << ": mode " << s.raw[params::mode] << " then " << later[params::mode] << ", wave "
-                    << s.raw[params::wave] << ", " << s.sampleRate << " Hz, blocks of " << s.blockSize << ", sample " << i;
+            expectMatchesReference (*set, s, later, inLeft, inRight, "trial " + std::to_string (trial));
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
+    }
+
+    // Every mode at its shortest delays, from the lowest sample rates up: the delays
+    // then come close to the slot being written (a flanger's 0.25 ms is 1.5 samples at
+    // 6 kHz, a vibrato's 1 ms is 1 sample at 1 kHz), and pass the widths of the vectors
+    // (two samples more than 1, 4 and 8 lanes) on the way up. Depth 0 holds each delay
+    // at its shortest; depth 30 % sweeps down to it and back, with feedback.
+    const double sampleRates[] { 100.0, 500.0, 1000.0, 2000.0, 4000.0, 6000.0, 8000.0, 10000.0, 11025.0, 16000.0, 22050.0, 24000.0,
+                                 32000.0, 40000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
+    struct Setting
+    {
+        float depth, rateHz, feedback;
+    };
+    const Setting settings[] { { 0.0f, 0.8f, 0.0f }, { 0.0f, 0.8f, 50.0f }, { 30.0f, 3.0f, 50.0f }, { 30.0f, 3.0f, -90.0f } };
+    const auto shortLeft = noise (3000, 21, 1.0f), shortRight = noise (3000, 22, 1.0f);
+    for (const KernelSet* set : availableKernelSets())
+    {
+        SCOPED_TRACE (set->name);
+        for (double sampleRate : sampleRates)
+            for (int mode = 0; mode < kModeCount; ++mode)
+                for (const auto& setting : settings)
+                {
+                    Scenario s {};
+                    s.raw = params::defaults();
+                    s.raw[params::mode] = static_cast<float> (mode);
+                    s.raw[params::depth] = setting.depth;
+                    s.raw[params::rate] = setting.rateHz;
+                    s.raw[params::feedback] = setting.feedback;
+                    s.sampleRate = sampleRate;
+                    s.blockSize = 101; // whole vectors and a one-sample tail in every block
+                    expectMatchesReference (*set, s, s.raw, shortLeft, shortRight, "shortest delays");
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                }
     }
 }

@@ -56,9 +56,12 @@ TEST (Waves, PhaseWrapsIntoUnitInterval)
 TEST (Tempo, NoteDivisionsAndRates)
 {
     EXPECT_EQ (noteBeats (-1), 16.0);
-    EXPECT_EQ (noteBeats (20), 0.125);
+    EXPECT_EQ (noteBeats (0), 16.0);
     EXPECT_EQ (noteBeats (4), 4.0 / 3.0);
     EXPECT_EQ (noteBeats (6), 1.0);
+    EXPECT_EQ (noteBeats (7), 2.0 / 3.0);
+    EXPECT_EQ (noteBeats (12), 0.125);
+    EXPECT_EQ (noteBeats (20), 0.125);
 
     struct Case
     {

@@ -441,6 +441,8 @@ TEST (Clap, MonoAndOutOfPlaceInputs)
     EXPECT_EQ (largestDifference ({ left, right }, expectedStereo), 0.0f);
 }
 
+void createWindowManagerAtoms(); // WindowManagerAtoms.cpp
+
 namespace
 {
 // A window of the host's for the editor, on the X server of the test run.
@@ -448,17 +450,10 @@ struct HostWindow
 {
     HostWindow()
     {
+        createWindowManagerAtoms();
         display = XOpenDisplay (nullptr);
         if (display == nullptr)
             return;
-        // A virtual X server without a window manager lacks the atoms a window manager
-        // creates, and JUCE's windows use them unchecked (a request with a missing atom
-        // ends the process); this connection creates them and keeps the server from
-        // starting afresh without them while the test runs.
-        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                  "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE",
-                                  "_NET_WM_WINDOW_TYPE_NORMAL" })
-            XInternAtom (display, name, False);
         XSetWindowAttributes attributes {};
         attributes.override_redirect = True; // at the origin, whatever window manager runs
         window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 1000, 800, 0, CopyFromParent, InputOutput,

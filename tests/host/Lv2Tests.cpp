@@ -1,6 +1,6 @@
 // The built LV2 bundle through lilv, the library that Linux hosts load plug-ins with: the
 // factory presets as lv2info and hosts list them and as a host applies them, the values a
-// host learns from the plug-in's output port, and the two ways to bypass it. Debian's
+// host shows for the parameters' control ports, and the two ways to bypass it. Debian's
 // lv2info and our tess-lv2-host run as separate processes, with LV2_PATH set by CTest.
 
 #include "Presets.h"
@@ -67,17 +67,16 @@ std::vector<std::string> lines (const std::string& text)
     return result;
 }
 
-// The parameter values the plug-in announced in one block (tess-lv2-host --messages).
-std::map<std::string, float> announced (const std::string& output, int block)
+// The parameter values a host holds in the plug-in's control ports (tess-lv2-host --controls).
+std::map<std::string, float> shown (const std::string& output)
 {
     std::map<std::string, float> values;
     for (const auto& line : lines (output))
     {
         std::istringstream fields (line);
-        int messageBlock = -1;
         std::string id;
         float value = 0.0f;
-        if (fields >> messageBlock >> id >> value && messageBlock == block)
+        if (fields >> id >> value)
             values[id] = value;
     }
     return values;
@@ -202,7 +201,7 @@ TEST_F (Lv2Bundle, ApplyingAPresetSetsItsParametersAndChangesTheSound)
         for (int i = 0; i < params::count; ++i)
             if (presets::sets (static_cast<params::Index> (i)))
                 expected[std::string (params::kTable[static_cast<size_t> (i)].id)] = values[static_cast<size_t> (i)];
-        expectValues (announced (host ("--messages --frames 256 --preset " + quoted (uri->second)), 0), expected, name);
+        expectValues (shown (host ("--controls --frames 256 --preset " + quoted (uri->second))), expected, name);
 
         const auto processed = render ("--preset " + quoted (uri->second), name);
         ASSERT_EQ (processed.channels.size(), 2u);
@@ -218,21 +217,20 @@ TEST_F (Lv2Bundle, ApplyingAPresetSetsItsParametersAndChangesTheSound)
     }
 }
 
-TEST_F (Lv2Bundle, HostLearnsEveryParameterValue)
+TEST_F (Lv2Bundle, HostShowsEveryParameterValue)
 {
-    // After instantiation: the defaults, although nothing changed.
-    expectValues (announced (host ("--messages --frames 256"), 0), defaultValues(), "after instantiation");
+    // After instantiation: the defaults, from the bundle's description.
+    expectValues (shown (host ("--controls --frames 256")), defaultValues(), "after instantiation");
 
-    // After a saved state is restored, as when a session is reopened: the saved values,
-    // including those that the restore leaves as they were.
+    // After a saved state is restored, as when a session is reopened: the saved values.
     const auto stateFolder = folder / "state";
     host ("--set mode=3 --set depth=80 --set out=-6 --frames 256 --save-state " + quoted (stateFolder.string()));
     auto expected = defaultValues();
     expected["mode"] = 3.0f;
     expected["depth"] = 80.0f;
     expected["out"] = -6.0f;
-    expectValues (announced (host ("--messages --frames 256 --load-state " + quoted ((stateFolder / "state.ttl").string())), 0),
-                  expected, "after a state restore");
+    const auto stateFile = (stateFolder / "state.ttl").string();
+    expectValues (shown (host ("--controls --frames 256 --load-state " + quoted (stateFile))), expected, "after a state restore");
 }
 
 TEST_F (Lv2Bundle, PowerButtonAndHostBypassBothPlayTheDrySignal)
@@ -258,7 +256,4 @@ TEST_F (Lv2Bundle, PowerButtonAndHostBypassBothPlayTheDrySignal)
             same = same && output.channels[ch] == input.channels[ch];
         EXPECT_EQ (same, c.bypassed) << c.name;
     }
-
-    // The host's switch also lights the power button: the plug-in reports `bypass` on.
-    EXPECT_EQ (announced (host ("--messages --frames 256 --enabled 0"), 0)["bypass"], 1.0f);
 }

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The built LV2 bundle through lilv, the library Linux hosts load plug-ins with: Debian's
 # lv2ls and lv2info list and describe it, and tess-lv2-host (a small lilv host of ours)
-# runs a WAV file through it at default settings and in every mode. Debian's lv2apply
+# runs a WAV file through it at default settings and in every mode (MODES_FILE lists them,
+# one a line, as the build read them from the mode table). Debian's lv2apply
 # cannot run it: lv2apply offers no URID map and no atom ports, which the plug-in needs
 # for its parameters.
+# Usage: lilv.sh BUNDLE_DIR URI HOST MODES_FILE
 set -euo pipefail
 bundle_dir=$1
 uri=$2
 host=$3
+mapfile -t modes < "$4"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -19,10 +22,9 @@ grep -q "Name: *Tess Modulation" <<<"$info" || { echo "lv2info does not name the
 for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
     grep -q "Symbol: *$symbol\$" <<<"$info" || { echo "lv2info lacks the audio port '$symbol'"; exit 1; }
 done
-# The parameters are LV2 patch parameters, described in the bundle's data file.
-data=$(grep -o 'file://[^ ]*dsp.ttl' <<<"$info" | head -n 1 | sed -e 's|^file://||' -e 's|%20| |g')
+# The parameters are control ports named by their IDs.
 for id in bypass mode rate sync note depth feedback wave stereo tone mix out; do
-    grep -q "^plug:$id\$" "$data" || { echo "the bundle does not describe the parameter '$id'"; exit 1; }
+    grep -q "Symbol: *$id\$" <<<"$info" || { echo "the bundle has no control port for the parameter '$id'"; exit 1; }
 done
 
 python3 - "$work/in.wav" <<'PY'
@@ -37,7 +39,7 @@ with wave.open(sys.argv[1], "wb") as w:
 PY
 
 "$host" "$uri" "$work/in.wav" "$work/out.wav"
-for mode in 0 1 2 3 4 5; do
+for mode in "${!modes[@]}"; do
     "$host" --set mode=$mode --set depth=100 "$uri" "$work/in.wav" "$work/mode$mode.wav"
 done
 
@@ -76,16 +78,17 @@ assert diff > 1e-3, "the chorus left the audio unchanged"
 print("default settings: peak %.3f, mean difference %.4f" % (peak, diff))
 PY
 
-PYTHONPATH="$work" python3 - "$work" <<'PY'
+PYTHONPATH="$work" python3 - "$work" "${#modes[@]}" <<'PY'
 import sys
 from readwav import read
+count = int(sys.argv[2])
 outputs = []
-for mode in range(6):
+for mode in range(count):
     samples = read("%s/mode%d.wav" % (sys.argv[1], mode))
     assert all(abs(s) < 4.0 for s in samples), "mode %d gives implausible samples" % mode
     outputs.append(samples)
-for a in range(6):
-    for b in range(a + 1, 6):
+for a in range(count):
+    for b in range(a + 1, count):
         assert outputs[a] != outputs[b], "modes %d and %d sound the same" % (a, b)
-print("all six modes process audio and differ")
+print("all %d modes process audio and differ" % count)
 PY

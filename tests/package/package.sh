@@ -27,10 +27,21 @@ for f in usr/bin/tess-modulation usr/bin/tess-render \
     [ -f "$installed/$f" ] || fail "the package lacks /$f"
 done
 
+# The texts that list the modes were filled in from the mode table.
+# shellcheck source=/dev/null
+. "$build/package.env"
+dpkg-deb -f "$deb" Description | grep -qF "$mode_list" || fail "the package description does not list the modes"
+zcat "$installed/usr/share/man/man1/tess-modulation.1.gz" | grep -qF "$mode_list" || fail "the man page does not list the modes"
+grep -qF "$mode_list_capitalised" "$installed/usr/share/applications/tess-modulation.desktop" || fail "the desktop entry does not list the modes"
+! grep -q '@[A-Z_]*@' "$installed/usr/share/applications/tess-modulation.desktop" <(dpkg-deb -f "$deb") \
+    <(zcat "$installed"/usr/share/man/man1/*.gz) || fail "a placeholder was left in the package's texts"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
 # JUCE opens libjack at run time when it is there; the package must not require it.
 ! grep -q 'jack' <<<"$depends" || fail "Depends names JACK: $depends"
+# What the Standalone opens at run time comes with the package's dependencies.
+"$root/tests/package/dynamic-loads.sh" "$deb" "$installed" || fail "the Standalone loads libraries the package does not depend on"
 
 presets="$installed/usr/share/vst3/presets/Tessavane/Tess Modulation"
 compgen -G "$build/presets/vst3/*.vstpreset" >/dev/null || fail "the build made no VST3 presets"
@@ -43,7 +54,7 @@ done
 mkdir -p "$work/home"
 HOME="$work/home" TESS_HOST_VST3="$installed/usr/lib/vst3/Tess Modulation.vst3" TESS_HOST_VST3_PRESETS="$presets" \
     TESS_HOST_LV2="$installed/usr/lib/lv2/Tess Modulation.lv2" "$host_tests"
-"$lilv_sh" "$installed/usr/lib/lv2" "$uri" "$lv2_host"
+"$lilv_sh" "$installed/usr/lib/lv2" "$uri" "$lv2_host" "$build/modes.txt"
 HOME="$work/home" TESS_CLAP_PLUGIN="$installed/usr/lib/clap/Tess Modulation.clap" "$clap_tests" --gtest_brief=1 \
     --gtest_filter='Clap.DescribesItselfToHosts:Clap.ParametersHaveStableIdsRangesAndDefaults:Clap.StateThroughStreamsOfAFewBytes:Clap.AutomationLandsOnItsSample'
 echo "the package installs, and its plug-ins load and process audio"

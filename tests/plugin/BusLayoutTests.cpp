@@ -52,7 +52,7 @@ TEST (Buses, MonoInputIsProcessedOnBothChannels)
 
     // Tremolo at full depth, no stereo offset: both channels are the same signal; with
     // an offset they differ in modulation phase only.
-    setParameter (processor, "mode", 3.0f);
+    setParameter (processor, "mode", tessdsp::tremolo);
     setParameter (processor, "depth", 100.0f);
     for (float stereo : { 0.0f, 50.0f })
     {

@@ -165,7 +165,7 @@ TEST (HostFacing, HostBypassPlaysTheDryInputOnBothChannels)
         layout.inputBuses.add (input);
         layout.outputBuses.add (juce::AudioChannelSet::stereo());
         ASSERT_TRUE (processor->setBusesLayout (layout));
-        setParameter (*processor, "mode", 1.0f); // Flanger, which would change every sample
+        setParameter (*processor, "mode", tessdsp::flanger); // which would change every sample
         setParameter (*processor, "depth", 100.0f);
         processor->prepareToPlay (48000.0, 256);
 
@@ -190,31 +190,35 @@ TEST (HostFacing, HostBypassPlaysTheDryInputOnBothChannels)
     }
 }
 
-TEST (HostFacing, OnlyLV2ReportsEveryParameterAfterPreparationAndRestore)
+// Hosts take a parameter report for a change: preparing the processor, or restoring the
+// values it already has, reports nothing in any format. An LV2 preset reports exactly the
+// parameters it sets, which the bundle's preset descriptions list with their values, and
+// never `bypass`.
+TEST (HostFacing, ReportsOnlyWhatChanges)
 {
     const auto unchangedState = stateOf (*createFor (Processor::wrapperType_Undefined));
-    const auto all = static_cast<size_t> (params::count);
 
     for (const auto type : { Processor::wrapperType_LV2, Processor::wrapperType_VST3 })
     {
         const auto processor = createFor (type);
         const auto format = Processor::getWrapperTypeDescription (type);
-        const bool reportsAll = type == Processor::wrapperType_LV2;
         ReportedParameters reported;
         processor->addListener (&reported);
 
         processor->prepareToPlay (48000.0, 256);
-        EXPECT_EQ (reported.indices.size(), reportsAll ? all : 0u) << format << ", after preparation";
+        EXPECT_TRUE (reported.indices.empty()) << format << ", after preparation";
 
-        reported.indices.clear();
         processor->setStateInformation (unchangedState.getData(), static_cast<int> (unchangedState.getSize()));
-        EXPECT_EQ (reported.indices.size(), reportsAll ? all : 0u) << format << ", after restoring the same values";
+        EXPECT_TRUE (reported.indices.empty()) << format << ", after restoring the same values";
 
-        if (reportsAll)
+        if (type == Processor::wrapperType_LV2)
         {
-            reported.indices.clear();
             processor->setCurrentProgram (5);
-            EXPECT_EQ (reported.indices.size(), all) << format << ", after a preset";
+            std::set<int> setByPresets;
+            for (int i = 0; i < params::count; ++i)
+                if (presets::sets (static_cast<params::Index> (i)))
+                    setByPresets.insert (i);
+            EXPECT_EQ (reported.indices, setByPresets) << format << ", after a preset";
         }
         processor->removeListener (&reported);
     }

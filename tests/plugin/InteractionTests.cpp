@@ -398,7 +398,7 @@ TEST (Interaction, ScreenReadersHearNamesAndValues)
     EXPECT_EQ (screen->getDescription(), "Modulation display: Chorus, 0.80 Hz");
 
     // The values follow the parameters.
-    setParameter (processor, "mode", 1.0f);
+    setParameter (processor, "mode", tessdsp::flanger);
     setParameter (processor, "depth", 70.0f);
     setParameter (processor, "sync", 1.0f);
     setParameter (processor, "bypass", 1.0f);

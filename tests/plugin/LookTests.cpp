@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 namespace
 {
 constexpr float kStart = 1.2f * juce::MathConstants<float>::pi;
@@ -42,28 +46,66 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-TEST (Look, ColourScheme)
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+double luminance (juce::Colour c)
 {
-    tess::Look look;
-    const std::pair<int, juce::Colour> expected[] {
-        { juce::Slider::textBoxTextColourId, tess::kCream },
-        { juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack },
-        { juce::Label::textColourId, tess::kCream },
-        { juce::ComboBox::backgroundColourId, tess::kPanel },
-        { juce::ComboBox::textColourId, tess::kCream },
-        { juce::ComboBox::outlineColourId, juce::Colour (0x8019f0d8u) },
-        { juce::ComboBox::arrowColourId, tess::kCyan },
-        { juce::PopupMenu::backgroundColourId, tess::kPanel },
-        { juce::PopupMenu::textColourId, tess::kCream },
-        { juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0x4c19f0d8u) },
-        { juce::TextButton::buttonColourId, tess::kPanel },
-        { juce::TextButton::buttonOnColourId, tess::kCyan },
-        { juce::TextButton::textColourOffId, tess::kCream },
-        { juce::TextButton::textColourOnId, tess::kBg },
-        { juce::ComboBox::buttonColourId, tess::kPanel },
+    auto linear = [] (juce::uint8 channel)
+    {
+        const double v = channel / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
     };
-    for (const auto& [id, colour] : expected)
-        EXPECT_EQ (look.findColour (id), colour) << std::hex << id;
+    return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+TEST (Look, TextIsReadableOnWhatItIsDrawnOn)
+{
+    // Every text colour of the scheme against the surface it is drawn on (translucent
+    // surfaces over the panel), at least the 4.5:1 contrast that small text needs.
+    tess::Look look;
+    auto colour = [&look] (int id) { return look.findColour (id); };
+    auto over = [] (juce::Colour top, juce::Colour bottom) { return bottom.overlaidWith (top); };
+    const std::tuple<const char*, juce::Colour, juce::Colour> pairs[] {
+        { "label on the window", colour (juce::Label::textColourId), tess::kBg },
+        { "knob value on the window", colour (juce::Slider::textBoxTextColourId),
+          over (colour (juce::Slider::textBoxBackgroundColourId), tess::kBg) },
+        { "combo box", colour (juce::ComboBox::textColourId), colour (juce::ComboBox::backgroundColourId) },
+        { "menu", colour (juce::PopupMenu::textColourId), colour (juce::PopupMenu::backgroundColourId) },
+        { "highlighted menu item", colour (juce::PopupMenu::highlightedTextColourId),
+          over (colour (juce::PopupMenu::highlightedBackgroundColourId), colour (juce::PopupMenu::backgroundColourId)) },
+        { "button off", colour (juce::TextButton::textColourOffId), colour (juce::TextButton::buttonColourId) },
+        { "button on", colour (juce::TextButton::textColourOnId), colour (juce::TextButton::buttonOnColourId) },
+    };
+    for (const auto& [what, text, surface] : pairs)
+        EXPECT_GE (contrast (text, surface), 4.5) << what << ": " << text.toDisplayString (true) << " on "
+                                                  << surface.toDisplayString (true);
+}
+
+TEST (Look, SchemeUsesOnlyThePalette)
+{
+    // The framework draws with the family's palette: every colour it gives JUCE's own
+    // drawing is a palette colour, perhaps translucent, or fully transparent.
+    tess::Look look;
+    const juce::Colour palette[] { tess::kBg, tess::kPanel, tess::kCyan, tess::kCream, tess::kBlue };
+    const int ids[] { juce::Slider::textBoxTextColourId, juce::Slider::textBoxOutlineColourId, juce::Label::textColourId,
+                      juce::ComboBox::backgroundColourId, juce::ComboBox::textColourId, juce::ComboBox::outlineColourId,
+                      juce::ComboBox::arrowColourId, juce::ComboBox::buttonColourId, juce::PopupMenu::backgroundColourId,
+                      juce::PopupMenu::textColourId, juce::PopupMenu::highlightedBackgroundColourId,
+                      juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId,
+                      juce::TextButton::textColourOffId, juce::TextButton::textColourOnId };
+    for (const int id : ids)
+    {
+        const auto c = look.findColour (id);
+        const bool fromPalette = c.getAlpha() == 0
+                                 || std::any_of (std::begin (palette), std::end (palette),
+                                                 [c] (juce::Colour p) { return p.withAlpha (c.getAlpha()) == c; });
+        EXPECT_TRUE (fromPalette) << std::hex << id << ": " << c.toDisplayString (true);
+    }
 }
 
 TEST (Look, KnobGeometry)

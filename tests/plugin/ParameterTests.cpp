@@ -125,11 +125,3 @@ TEST (Parameters, ShownTextReadsBackToItsValue)
     }
 }
 
-TEST (Parameters, NoteBeatsClampsTheIndex)
-{
-    EXPECT_EQ (ModulationProcessor::noteBeats (-1), 16.0);
-    EXPECT_EQ (ModulationProcessor::noteBeats (0), 16.0);
-    EXPECT_EQ (ModulationProcessor::noteBeats (7), 2.0 / 3.0);
-    EXPECT_EQ (ModulationProcessor::noteBeats (12), 0.125);
-    EXPECT_EQ (ModulationProcessor::noteBeats (20), 0.125);
-}

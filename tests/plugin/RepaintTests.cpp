@@ -74,10 +74,10 @@ TEST (Repaint, StoredPicturesFollowEveryChange)
     const std::vector<std::function<void (ModulationProcessor&)>> steps {
         [] (ModulationProcessor& p) { p.lfoPhaseLeft = 0.3f; p.lfoPhaseRight = 0.8f; },
         [] (ModulationProcessor& p) { setParameter (p, "depth", 90.0f); },
-        [] (ModulationProcessor& p) { setParameter (p, "mode", 3.0f); p.lfoPhaseLeft = 0.6f; },
+        [] (ModulationProcessor& p) { setParameter (p, "mode", tessdsp::tremolo); p.lfoPhaseLeft = 0.6f; },
         [] (ModulationProcessor& p) { setParameter (p, "bypass", 1.0f); },
         [] (ModulationProcessor& p) { setParameter (p, "sync", 1.0f); p.hostBpm = 96.0f; },
-        [] (ModulationProcessor& p) { setParameter (p, "mode", 4.0f); setParameter (p, "wave", 2.0f); },
+        [] (ModulationProcessor& p) { setParameter (p, "mode", tessdsp::autoPan); setParameter (p, "wave", 2.0f); },
     };
 
     for (const int percent : { 100, 85, 75 })

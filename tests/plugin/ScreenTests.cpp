@@ -5,19 +5,41 @@
 
 #include <gtest/gtest.h>
 
-TEST (Screen, LayoutOfTheProductsScreen)
+TEST (Screen, LayoutNestsItsAreasAtEverySize)
 {
-    const auto layout = screen::layoutFor (780.0f, 190.0f);
-    EXPECT_EQ (layout.panel, juce::Rectangle<float> (10.0f, 6.0f, 760.0f, 178.0f));
-    EXPECT_EQ (layout.header, juce::Rectangle<float> (26.0f, 18.0f, 728.0f, 20.0f));
-    EXPECT_EQ (layout.wave, juce::Rectangle<float> (26.0f, 50.0f, 400.4f, 118.0f));
-    EXPECT_EQ (layout.frame, juce::Rectangle<float> (444.4f, 50.0f, 291.6f, 118.0f));
-    EXPECT_EQ (layout.plot, juce::Rectangle<float> (458.4f, 62.0f, 263.6f, 80.0f));
+    // At the screen's own size and at the window scales, and down to sizes too small to
+    // draw in: the areas lie inside the panel, the panel inside the screen; the wave and
+    // the mode picture sit side by side below the header, the plot inside its frame, and
+    // no area has a negative size.
+    const float widths[] { 780.0f, 663.0f, 585.0f, 300.0f, 60.0f, 20.0f, 0.0f };
+    const float heights[] { 190.0f, 161.5f, 142.5f, 80.0f, 10.0f, 0.0f };
+    for (const float width : widths)
+        for (const float height : heights)
+        {
+            SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+            const auto l = screen::layoutFor (width, height);
+            const juce::Rectangle<float> screenArea (width, height);
+            for (const auto& area : { l.panel, l.header, l.wave, l.frame, l.plot })
+            {
+                EXPECT_GE (area.getWidth(), 0.0f);
+                EXPECT_GE (area.getHeight(), 0.0f);
+            }
+            if (l.plot.isEmpty())
+                continue;
+            EXPECT_TRUE (screenArea.contains (l.panel));
+            for (const auto& area : { l.header, l.wave, l.frame })
+                EXPECT_TRUE (l.panel.contains (area));
+            EXPECT_TRUE (l.frame.contains (l.plot));
+            EXPECT_LE (l.header.getBottom(), l.wave.getY());
+            EXPECT_LE (l.header.getBottom(), l.frame.getY());
+            EXPECT_LE (l.wave.getRight(), l.frame.getX());
+        }
 
-    // Too small a screen gives empty rectangles, never negative ones.
-    const auto tiny = screen::layoutFor (20.0f, 10.0f);
-    EXPECT_EQ (tiny.plot.getWidth(), 0.0f);
-    EXPECT_EQ (tiny.plot.getHeight(), 0.0f);
+    // The full-size screen gives the picture room to read: a wave box wider than the
+    // picture's frame, and a plot most of the frame's height.
+    const auto full = screen::layoutFor (780.0f, 190.0f);
+    EXPECT_GT (full.wave.getWidth(), full.frame.getWidth());
+    EXPECT_GT (full.plot.getHeight(), 0.6f * full.frame.getHeight());
 }
 
 TEST (Screen, Texts)
@@ -76,7 +98,7 @@ juce::Image paintScreen (ModulationProcessor& processor)
 TEST (Screen, PaintsTheModePictures)
 {
     ModulationProcessor processor;
-    setParameter (processor, "mode", 3.0f); // tremolo
+    setParameter (processor, "mode", tessdsp::tremolo);
     setParameter (processor, "depth", 0.0f);
     processor.lfoPhaseLeft = 0.75f; // sine at its minimum: unit value 0
     processor.lfoPhaseRight = 0.75f;
@@ -92,7 +114,7 @@ TEST (Screen, PaintsTheModePictures)
     EXPECT_NE (image.getPixelAt (624, 66), screen::kViolet);
 
     // Auto-pan at full depth with the left LFO at its top: the dot at the right end, violet.
-    setParameter (processor, "mode", 4.0f);
+    setParameter (processor, "mode", tessdsp::autoPan);
     processor.lfoPhaseLeft = 0.25f;
     image = paintScreen (processor);
     EXPECT_EQ (image.getPixelAt (721, 102), screen::kViolet);

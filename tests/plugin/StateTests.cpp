@@ -27,7 +27,7 @@ TEST (State, BlockLayout)
 TEST (State, RoundTripsIntoAnotherInstance)
 {
     ModulationProcessor source;
-    setParameter (source, "mode", 2.0f);
+    setParameter (source, "mode", tessdsp::phaser);
     setParameter (source, "rate", 3.46f);
     setParameter (source, "sync", 1.0f);
     setParameter (source, "note", 10.0f);
@@ -61,7 +61,7 @@ TEST (State, PartialBlockChangesOnlyWhatItHolds)
     const auto block = blockWithText (R"(<TessModulation><PARAM id="depth" value="10.0"/><PARAM id="mode" value="4"/><PARAM id="unknown" value="3"/></TessModulation>)");
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     expected[params::depth] = 10.0f;
-    expected[params::mode] = 4.0f;
+    expected[params::mode] = tessdsp::autoPan;
     EXPECT_EQ (snapshot (processor), expected);
 
     // An element without a value gives its parameter the default.

@@ -14,6 +14,19 @@
 
 namespace
 {
+// "Chorus, Flanger, ...": the mode's choices as tess-render lists them.
+std::string modeChoices()
+{
+    std::string list;
+    const auto& modes = params::kTable[params::mode];
+    for (int i = 0; i < modes.numChoices; ++i)
+        list += (i > 0 ? ", " : "") + std::string (modes.choices[(size_t) i]);
+    return list;
+}
+} // namespace
+
+namespace
+{
 struct Result
 {
     int status;
@@ -156,7 +169,7 @@ TEST_F (RenderTool, BadInputGivesOneClearLineAndNoOutput)
         { { "--change", "10:depth=5,5", input.getFullPathName(), out }, 2, "'5,5' is not a number for depth" },
         { { "--set", "speed=3", input.getFullPathName(), out }, 2, "unknown parameter 'speed' (valid: bypass, mode, rate," },
         { { "--set", "depth=150", input.getFullPathName(), out }, 2, "depth must be between 0 and 100 %, not 150" },
-        { { "--set", "mode=Wobble", input.getFullPathName(), out }, 2, "choices: Chorus, Flanger, Phaser, Tremolo, Auto-Pan, Vibrato" },
+        { { "--set", "mode=Wobble", input.getFullPathName(), out }, 2, "choices: " + modeChoices() },
         { { "--set", "rate=fast", input.getFullPathName(), out }, 2, "'fast' is not a number for rate" },
         { { "--change", "x:depth=1", input.getFullPathName(), out }, 2, "is not a frame number" },
         { { "--frobnicate", input.getFullPathName(), out }, 2, "unknown option --frobnicate" },
@@ -343,7 +356,7 @@ TEST_F (RenderTool, PresetsRoundTripAndParametersAreListed)
     const auto listing = run ({ "--list-params" });
     EXPECT_EQ (listing.status, 0);
     EXPECT_EQ (juce::StringArray::fromLines (listing.output.trim()).size(), 12);
-    EXPECT_TRUE (listing.output.contains ("choice: Chorus, Flanger, Phaser, Tremolo, Auto-Pan, Vibrato; default Chorus"));
+    EXPECT_TRUE (listing.output.contains (juce::String ("choice: " + modeChoices() + "; default Chorus")));
     EXPECT_TRUE (listing.output.contains ("-24 to 12 dB"));
 }
 

@@ -1,5 +1,5 @@
 // A small LV2 host on lilv, the library Linux hosts use: it loads a plug-in by URI, sets
-// parameters through patch messages, and runs a WAV file (or a built-in test signal)
+// parameters through their control ports, and runs a WAV file (or a built-in test signal)
 // through it in blocks, the way a host would.
 //
 //   tess-lv2-host [OPTIONS] URI [IN.wav OUT.wav]
@@ -8,13 +8,14 @@
 //   --block N          frames per block (256)
 //   --rate HZ          sample rate without an input file (48000)
 //   --frames N         run a built-in signal of N frames instead of a file
-//   --set ID=VALUE     send a patch:Set for the parameter ID before the first block
+//   --set ID=VALUE     set the control port with the symbol ID before the first block
 //   --preset URI       restore an LV2 preset before the first block
 //   --load-state FILE  restore a state saved with --save-state before the first block
 //   --save-state DIR   save the plug-in's state into DIR/state.ttl after the run
 //   --enabled VALUE    the value of the plug-in's lv2:enabled port (the host's bypass)
-//   --get              send a patch:Get (for every parameter) in the second block
-//   --messages         print each patch:Set the plug-in sends: "BLOCK ID VALUE"
+//   --controls         print the value of every control input port that is a parameter
+//                      (that has no lv2:designation), as the host holds it after the run:
+//                      "SYMBOL VALUE"
 //
 // With --frames no file is written; this is how the benchmarks count the instructions a
 // plug-in costs.
@@ -29,7 +30,6 @@
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
-#include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -91,7 +91,7 @@ struct Setting
 void usage()
 {
     std::fprintf (stderr, "usage: tess-lv2-host [--block N] [--rate HZ] [--set ID=VALUE ...] [--preset URI] [--load-state FILE]\n"
-                          "                     [--save-state DIR] [--enabled VALUE] [--get] [--messages] [--frames N] URI [IN.wav OUT.wav]\n"
+                          "                     [--save-state DIR] [--enabled VALUE] [--controls] [--frames N] URI [IN.wav OUT.wav]\n"
                           "       tess-lv2-host --list-presets URI\n");
     std::exit (2);
 }
@@ -169,7 +169,7 @@ int main (int argc, char** argv)
     std::vector<std::string> positional;
     std::string presetUri, loadStateFile, saveStateDir;
     float enabledValue = std::numeric_limits<float>::quiet_NaN();
-    bool listOnly = false, sendGet = false, printMessages = false;
+    bool listOnly = false, printControls = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -193,10 +193,8 @@ int main (int argc, char** argv)
             saveStateDir = next();
         else if (arg == "--enabled")
             enabledValue = std::strtof (next().c_str(), nullptr);
-        else if (arg == "--get")
-            sendGet = true;
-        else if (arg == "--messages")
-            printMessages = true;
+        else if (arg == "--controls")
+            printControls = true;
         else if (arg == "--list-presets")
             listOnly = true;
         else if (arg == "--set")
@@ -323,8 +321,6 @@ int main (int argc, char** argv)
     }
     if (audioIn.empty() || audioOut.empty())
         fail ("the plug-in has no audio inputs or outputs");
-    if ((! settings.empty() || sendGet) && atomInPort < 0)
-        fail ("the plug-in takes no parameter messages");
 
     if (! std::isnan (enabledValue))
     {
@@ -355,42 +351,26 @@ int main (int argc, char** argv)
     if (! loadStateFile.empty())
         restore (lilv_state_new_from_file (world, &map, nullptr, loadStateFile.c_str()), loadStateFile);
 
+    // The parameters, as a host's generic controls set them.
+    for (const auto& setting : settings)
+    {
+        float* port = controlPorts.find (setting.id.c_str());
+        if (port == nullptr)
+            fail ("the plug-in has no control port '" + setting.id + "'");
+        *port = setting.value;
+    }
+
     LV2_Atom_Forge forge;
     lv2_atom_forge_init (&forge, &map);
-    const LV2_URID patchSet = urids.map (LV2_PATCH__Set), patchGet = urids.map (LV2_PATCH__Get),
-                   patchProperty = urids.map (LV2_PATCH__property), patchValue = urids.map (LV2_PATCH__value),
-                   sequenceType = urids.map (LV2_ATOM__Sequence), chunkType = urids.map (LV2_ATOM__Chunk),
-                   objectType = urids.map (LV2_ATOM__Object), urinType = urids.map (LV2_ATOM__URID);
+    const LV2_URID sequenceType = urids.map (LV2_ATOM__Sequence), chunkType = urids.map (LV2_ATOM__Chunk);
 
-    auto prepareAtomPorts = [&] (bool withSettings, bool withGet)
+    auto prepareAtomPorts = [&]
     {
         if (atomInPort >= 0)
         {
             lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (atomIn.sequence()), atomIn.capacity());
             LV2_Atom_Forge_Frame sequenceFrame;
             lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
-            if (withSettings)
-            {
-                for (const auto& setting : settings)
-                {
-                    lv2_atom_forge_frame_time (&forge, 0);
-                    LV2_Atom_Forge_Frame objectFrame;
-                    lv2_atom_forge_object (&forge, &objectFrame, 0, patchSet);
-                    lv2_atom_forge_key (&forge, patchProperty);
-                    lv2_atom_forge_urid (&forge, urids.map ((pluginUri + ":" + setting.id).c_str()));
-                    lv2_atom_forge_key (&forge, patchValue);
-                    lv2_atom_forge_float (&forge, setting.value);
-                    lv2_atom_forge_pop (&forge, &objectFrame);
-                }
-            }
-            if (withGet)
-            {
-                // A patch:Get without a property asks for every property.
-                lv2_atom_forge_frame_time (&forge, 0);
-                LV2_Atom_Forge_Frame objectFrame;
-                lv2_atom_forge_object (&forge, &objectFrame, 0, patchGet);
-                lv2_atom_forge_pop (&forge, &objectFrame);
-            }
             lv2_atom_forge_pop (&forge, &sequenceFrame);
             atomIn.sequence()->atom.type = sequenceType;
         }
@@ -403,31 +383,6 @@ int main (int argc, char** argv)
     };
 
     lilv_instance_activate (instance);
-
-    // Prints the patch:Set messages of the plug-in's output sequence.
-    const std::string parameterPrefix = pluginUri + ":";
-    auto printPatchSets = [&] (size_t block)
-    {
-        if (atomOutPort < 0 || atomOut.sequence()->atom.type != sequenceType)
-            return;
-        LV2_ATOM_SEQUENCE_FOREACH (atomOut.sequence(), event)
-        {
-            if (event->body.type != objectType)
-                continue;
-            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-            if (object->body.otype != patchSet)
-                continue;
-            const LV2_Atom* property = nullptr;
-            const LV2_Atom* value = nullptr;
-            lv2_atom_object_get (object, patchProperty, &property, patchValue, &value, 0);
-            if (property == nullptr || value == nullptr || property->type != urinType || value->type != floatType)
-                continue;
-            std::string name = urids.names[reinterpret_cast<const LV2_Atom_URID*> (property)->body];
-            if (name.rfind (parameterPrefix, 0) == 0)
-                name.erase (0, parameterPrefix.size());
-            std::printf ("%zu %s %.9g\n", block, name.c_str(), static_cast<double> (reinterpret_cast<const LV2_Atom_Float*> (value)->body));
-        }
-    };
 
     wav::Audio output;
     output.sampleRate = sampleRate;
@@ -450,11 +405,8 @@ int main (int argc, char** argv)
                 std::memcpy (audioIn[c].data() + first, source.data(), (n - first) * sizeof (float));
             }
         }
-        const size_t block = start / static_cast<size_t> (blockSize);
-        prepareAtomPorts (block == 0, sendGet && block == 1);
+        prepareAtomPorts();
         lilv_instance_run (instance, n);
-        if (printMessages)
-            printPatchSets (block);
         for (size_t c = 0; c < audioOut.size(); ++c)
         {
             if (fromFile)
@@ -474,6 +426,23 @@ int main (int argc, char** argv)
         lilv_state_free (state);
     }
 
+    if (printControls)
+    {
+        LilvNode* designation = lilv_new_uri (world, LV2_CORE__designation);
+        for (uint32_t p = 0; p < portCount; ++p)
+        {
+            const LilvPort* port = lilv_plugin_get_port_by_index (plugin, p);
+            if (! lilv_port_is_a (plugin, port, controlClass) || ! lilv_port_is_a (plugin, port, inputClass))
+                continue;
+            LilvNodes* designations = lilv_port_get_value (plugin, port, designation);
+            const bool designated = designations != nullptr && lilv_nodes_size (designations) > 0;
+            lilv_nodes_free (designations);
+            if (! designated)
+                std::printf ("%s %.9g\n", lilv_node_as_string (lilv_port_get_symbol (plugin, port)), static_cast<double> (controls[p]));
+        }
+        lilv_node_free (designation);
+    }
+
     lilv_instance_deactivate (instance);
     lilv_instance_free (instance);
     for (LilvNode* node : { uriNode, audioClass, controlClass, atomClass, inputClass })
@@ -486,7 +455,7 @@ int main (int argc, char** argv)
         if (! wav::writeFloat (positional[2], output, error))
             fail (error);
     }
-    else if (! printMessages)
+    else if (! printControls)
         std::printf ("processed %zu frames, checksum %.6f\n", frames, checksum);
     return 0;
 }

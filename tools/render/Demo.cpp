@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "InputAudio.h"
 #include "Render.h"
+#include "dsp/Modes.h"
 
 #include <cstdio>
 
@@ -50,20 +51,14 @@ void demo (const juce::File& folder)
         out.commit();
     }
 
-    // Each mode with settings that show it off.
-    const std::vector<std::pair<const char*, std::vector<const char*>>> renders {
-        { "chorus", { "mode=Chorus", "depth=60", "rate=0.8", "mix=50" } },
-        { "flanger", { "mode=Flanger", "depth=80", "rate=0.25", "feedback=60", "mix=50" } },
-        { "phaser", { "mode=Phaser", "depth=70", "rate=0.5", "feedback=50", "mix=50" } },
-        { "tremolo", { "mode=Tremolo", "depth=70", "sync=Sync", "note=1/8", "wave=Square" } },
-        { "auto-pan", { "mode=Auto-Pan", "depth=90", "rate=0.5" } },
-        { "vibrato", { "mode=Vibrato", "depth=60", "rate=5" } },
-    };
-    for (const auto& [name, settings] : renders)
+    // Each mode with the settings of its row that show it off, into a file named after it.
+    for (const auto& mode : tessdsp::kModes)
     {
+        const juce::String modeName (mode.name.data(), mode.name.size());
         ModulationProcessor processor;
-        for (const char* s : settings)
-            apply (processor, parseSetting (s));
+        apply (processor, parseSetting ("mode=" + modeName));
+        for (const auto& setting : juce::StringArray::fromTokens (juce::String (mode.demoSettings.data(), mode.demoSettings.size()), " ", ""))
+            apply (processor, parseSetting (setting));
 
         RenderOptions options;
         options.quiet = true;
@@ -72,7 +67,7 @@ void demo (const juce::File& folder)
         auto audio = readInputAudio (input);
         if (! audio)
             runError (audio.error);
-        const auto output = folder.getChildFile (juce::String (name) + ".wav");
+        const auto output = folder.getChildFile (modeName.toLowerCase() + ".wav");
         render (processor, *audio.reader, output, options);
         std::printf ("%s\n", output.getFullPathName().toRawUTF8());
     }

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The README's pictures are what scripts/docs-pictures.sh draws from this build: the
+# committed docs/editor.png and docs/editor-neon.png against fresh ones, pixel by pixel
+# (a few pixels of text edges may differ where fonts render differently).
+# Usage: pictures.sh BUILD_DIR
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$root/scripts/docs-pictures.sh" "$1" "$work"
+/usr/bin/python3 - "$root/docs" "$work" <<'PY'
+import sys
+from PIL import Image, ImageChops
+committed, fresh = sys.argv[1], sys.argv[2]
+failed = False
+for name in ("editor.png", "editor-neon.png"):
+    a = Image.open(f"{committed}/{name}").convert("RGBA")
+    b = Image.open(f"{fresh}/{name}").convert("RGBA")
+    if a.size != b.size:
+        print(f"FAIL {name}: {a.size} committed, {b.size} drawn now"); failed = True; continue
+    diff = ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > 24 else 0)
+    count = sum(1 for v in diff.getdata() if v)
+    limit = a.size[0] * a.size[1] // 1000
+    print(f"{name}: {count} pixels differ (at most {limit} allowed)")
+    if count > limit:
+        print(f"FAIL {name}: regenerate it with scripts/docs-pictures.sh"); failed = True
+sys.exit(1 if failed else 0)
+PY
