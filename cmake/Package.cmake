@@ -6,6 +6,7 @@ if(NOT APPLE)
 "version='${PROJECT_VERSION}'
 vst3_bundle='${TESS_VST3_BUNDLE}'
 lv2_bundle='${TESS_LV2_BUNDLE}'
+clap_bundle='${TESS_CLAP_FILE}'
 standalone='$<TARGET_FILE:TessModulation_Standalone>'
 render='$<TARGET_FILE:tess-render>'
 vst3_presets='${CMAKE_BINARY_DIR}/presets/vst3'

@@ -1,5 +1,6 @@
 # The plug-in: a JUCE-free DSP library, the shared code library (processor, editor
-# framework, product editor, JUCE modules) and the format wrappers around it.
+# framework, product editor, JUCE modules) and the format wrappers around it (JUCE's for
+# VST3, LV2 and the Standalone; our own for CLAP, in Clap.cmake).
 
 set(TESS_COMPANY "Tessavane")
 set(TESS_LV2_URI "https://tessavane.com/plugins/tess-modulation")
@@ -127,6 +128,11 @@ endfunction()
 set(TESS_ARTEFACTS_DIR "$<TARGET_FILE_DIR:TessModulation>")
 set(TESS_VST3_BUNDLE "${TESS_ARTEFACTS_DIR}/VST3/Tess Modulation.vst3")
 set(TESS_LV2_BUNDLE "${TESS_ARTEFACTS_DIR}/LV2/Tess Modulation.lv2")
+
+if(NOT APPLE)
+    include(Clap)
+endif()
+
 # The factory presets as VST3 preset files (tools/CMakeLists.txt writes them). VST3 hosts
 # look for a plug-in's presets under presets/<company>/<plug-in name> in their VST3 folders.
 set(TESS_VST3_PRESETS_DIR "${CMAKE_BINARY_DIR}/presets/vst3")

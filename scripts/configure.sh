@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures a build folder. It installs nothing: scripts/install-deps.sh installs the
-# Debian packages and scripts/fetch-juce.sh fetches JUCE (scripts/build.sh and
-# scripts/test.sh run both first).
+# Debian packages, scripts/fetch-juce.sh fetches JUCE and scripts/fetch-clap.sh the CLAP
+# headers (scripts/build.sh and scripts/test.sh run them first).
 # Usage: scripts/configure.sh [--arch arm64] BUILD_DIR [extra CMake arguments]
 #   --arch arm64  a cross build for 64-bit ARM Linux (cmake/aarch64-linux-gnu.cmake; the
 #                 arm64 libraries come from scripts/install-deps.sh --arch arm64). It

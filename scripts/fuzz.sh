@@ -44,6 +44,7 @@ if [ "${TESS_FUZZ_BUILD:-1}" != 0 ]; then
     echo "== building the fuzz targets in $build"
     "$root/scripts/install-deps.sh"
     "$root/scripts/fetch-juce.sh"
+    "$root/scripts/fetch-clap.sh"
     "$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTESS_BUILD_BENCHMARKS=OFF \
         -DTESS_SANITIZE=address,undefined -DTESS_BUILD_FUZZERS=ON

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package out/tess-modulation_<version>_<arch>.deb from a release
-# build: the LV2 and VST3 plug-ins, the stand-alone application as tess-modulation, and
-# tess-render, with man pages, a desktop entry, icons, the factory VST3 presets (when the
-# build made them), the copyright file and the changelog. Dependencies come from
+# build: the LV2, VST3 and CLAP plug-ins, the stand-alone application as tess-modulation,
+# and tess-render, with man pages, a desktop entry, icons, the factory VST3 presets (when
+# the build made them), the copyright file and the changelog. Dependencies come from
 # dpkg-shlibdeps; lintian must report no errors.
 #
 # Usage: scripts/package.sh [--arch arm64] [--no-build] [--out DIR] [BUILD_DIR]
@@ -48,11 +48,12 @@ if $do_build; then
         "$root/scripts/install-deps.sh"
     fi
     "$root/scripts/fetch-juce.sh"
+    "$root/scripts/fetch-clap.sh"
     if $cross; then
         # The shipped targets only: the cross build's tests need a native build.
         "$root/scripts/configure.sh" --arch "$arch" "$build"
         cmake --build "$build" --parallel "$(nproc)" --target TessModulation_VST3 TessModulation_LV2 \
-            TessModulation_Standalone tess-render tess_vst3_presets
+            TessModulation_CLAP TessModulation_Standalone tess-render tess_vst3_presets
     else
         "$root/scripts/configure.sh" "$build"
         cmake --build "$build" --parallel "$(nproc)"
@@ -75,6 +76,7 @@ fi
 for f in "$standalone" "$render"; do
     [ -x "$f" ] || { echo "error: $f is missing: build first" >&2; exit 1; }
 done
+[ -f "$clap_bundle" ] || { echo "error: $clap_bundle is missing: build first" >&2; exit 1; }
 
 # The build's processor names the package's architecture, and the binary tools that
 # read its binaries (Debian's cross binutils for another processor).
@@ -94,7 +96,7 @@ vst3_binary=$(find "$vst3_bundle/Contents" -name '*.so' -type f | head -n 1)
 lv2_binary=$(find "$lv2_bundle" -maxdepth 1 -name '*.so' -type f | head -n 1)
 
 # The shipped binaries must not carry JUCE's plug-in hosting, which only the tests use.
-for f in "$vst3_binary" "$lv2_binary" "$standalone" "$render"; do
+for f in "$vst3_binary" "$lv2_binary" "$clap_bundle" "$standalone" "$render"; do
     if "${tools_prefix}nm" -C "$f" | grep -qE 'juce::(VST3|LV2|VST|LADSPA)PluginFormat::'; then
         echo "error: $f contains JUCE's plug-in hosting code" >&2
         exit 1
@@ -116,6 +118,8 @@ vst3_dir="$stage/usr/lib/vst3/$(basename "$vst3_bundle")"
 mkdir -p "$stage/usr/lib/lv2" "$stage/usr/lib/vst3"
 cp -r "$lv2_bundle" "$lv2_dir"
 cp -r "$vst3_bundle" "$vst3_dir"
+# CLAP hosts look in /usr/lib/clap for files ending in .clap.
+install -D -m 644 "$clap_bundle" "$stage/usr/lib/clap/$(basename "$clap_bundle")"
 install -D -m 755 "$standalone" "$stage/usr/bin/tess-modulation"
 install -D -m 755 "$render" "$stage/usr/bin/tess-render"
 
@@ -169,7 +173,7 @@ find "$stage/usr/share" -type f -exec chmod 644 {} +
 # build linked against).
 mkdir -p "$work/src/debian"
 printf 'Source: tess-modulation\n\nPackage: tess-modulation\nArchitecture: any\n' > "$work/src/debian/control"
-mapfile -d '' binaries < <(find "$stage/usr" -type f \( -name '*.so' -o -path '*/usr/bin/*' \) -print0)
+mapfile -d '' binaries < <(find "$stage/usr" -type f \( -name '*.so' -o -name '*.clap' -o -path '*/usr/bin/*' \) -print0)
 depends=$(cd "$work/src" && DEB_HOST_ARCH=$arch DEB_HOST_MULTIARCH=$processor-linux-gnu dpkg-shlibdeps -O "${binaries[@]}" 2>"$work/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p') || {
     cat "$work/shlibdeps.log" >&2
     exit 1

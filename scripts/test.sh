@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite:
 #   1. the release build's tests: engine, plug-in, editor, offline renderer, the built
-#      VST3 and LV2 in hosts, and the standalone application in a window; beside them,
-#      the engine's tests on an emulated processor without AVX;
+#      VST3, LV2 and CLAP in hosts, and the standalone application in a window; beside
+#      them, the engine's tests on an emulated processor without AVX;
 #   2. the same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build (clang),
 #      then each fuzz target for a bounded time (scripts/fuzz.sh);
 #   3. the thread tests in a ThreadSanitizer build;
@@ -49,6 +49,7 @@ else
     "$root/scripts/install-deps.sh"
 fi
 "$root/scripts/fetch-juce.sh"
+"$root/scripts/fetch-clap.sh"
 
 # The three builds compile JUCE's helper program (juceaide) alike, at configure time: with
 # paths relative to the tree, the second and third take it from the compiler cache. It is

@@ -1,6 +1,7 @@
 #include "Processor.h"
 
 #include "ModEditor.h"
+#include "ParameterText.h"
 #include "dsp/Tempo.h"
 
 #include <algorithm>
@@ -8,11 +9,8 @@
 
 namespace
 {
-// Hosts send the text a user types into their own field for a parameter, and the editor's
-// text boxes go the same way. JUCE's default reading would accept any text that starts with
-// a number, through a reader with undefined behaviour on long exponents. Ours reads a plain
-// number, followed by the parameter's unit if the user typed it ("50 %", "-3dB", "0.8 hz");
-// text that is no number leaves the parameter where it is.
+// Text a host or the editor sends for a parameter is read by valueForText; text that is
+// no value of the parameter leaves it where it is.
 class FloatParameter final : public juce::AudioParameterFloat
 {
 public:
@@ -21,19 +19,10 @@ public:
 private:
     float getValueForText (const juce::String& text) const override
     {
-        auto typed = text.trim();
-        if (const auto unit = getLabel(); unit.isNotEmpty() && typed.endsWithIgnoreCase (unit))
-            typed = typed.dropLastCharacters (unit.length());
-        if (const auto number = readNumber (typed))
-            // Limited in double precision, so that the conversion to float is always defined.
-            return convertTo0to1 (static_cast<float> (std::clamp (*number, static_cast<double> (range.start),
-                                                                   static_cast<double> (range.end))));
-        return convertTo0to1 (get());
+        return convertTo0to1 (valueForText (*this, text).value_or (get()));
     }
 };
 
-// A choice is typed as its text, without regard to letter case, or as its index (the
-// value a saved state holds), rounded to the nearest one within the list.
 class ChoiceParameter final : public juce::AudioParameterChoice
 {
 public:
@@ -42,14 +31,7 @@ public:
 private:
     float getValueForText (const juce::String& text) const override
     {
-        const auto typed = text.trim();
-        for (int i = 0; i < choices.size(); ++i)
-            if (typed.equalsIgnoreCase (choices[i]))
-                return convertTo0to1 (static_cast<float> (i));
-        if (const auto number = readNumber (typed))
-            return convertTo0to1 (static_cast<float> (std::clamp (std::round (*number), 0.0,
-                                                                  static_cast<double> (choices.size() - 1))));
-        return convertTo0to1 (static_cast<float> (getIndex()));
+        return convertTo0to1 (valueForText (*this, text).value_or (static_cast<float> (getIndex())));
     }
 };
 

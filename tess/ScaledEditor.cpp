@@ -175,15 +175,32 @@ void ScaledEditor::apply()
     if (scaleButton.getButtonText() != text)
         scaleButton.setButtonText (text);
 
-    setSize (juce::roundToInt ((float) inner->getWidth() * scale),
-             juce::roundToInt ((float) inner->getHeight() * scale) + kStripHeight);
+    const auto size = sizeAt (scale);
+    setSize (size.x, size.y);
     scaleButton.toFront (false);
+}
+
+juce::Point<int> ScaledEditor::sizeAt (float factor) const
+{
+    return { juce::roundToInt ((float) inner->getWidth() * factor),
+             juce::roundToInt ((float) inner->getHeight() * factor) + kStripHeight };
 }
 
 void ScaledEditor::stepScale()
 {
     scale = scale > 0.9f ? 0.85f : (scale > 0.8f ? 0.75f : 1.0f);
-    writeAtomically (sizeFile, juce::String (juce::roundToInt (scale * 100.0f)));
+    remember();
     apply();
 }
+
+void ScaledEditor::setScale (float newScale)
+{
+    if (std::find (kScales.begin(), kScales.end(), newScale) == kScales.end())
+        return;
+    scale = newScale;
+    remember();
+    apply();
+}
+
+void ScaledEditor::remember() { writeAtomically (sizeFile, juce::String (juce::roundToInt (scale * 100.0f))); }
 } // namespace tess

@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+
 namespace tess
 {
 // The per-user file that remembers the window scale ("100", "85" or "75"). Creates nothing.
@@ -33,6 +35,17 @@ public:
     void childBoundsChanged (juce::Component* child) override;
 
     float getScale() const { return scale; }
+
+    // The factors the window offers, largest first.
+    static constexpr std::array<float, 3> kScales { 1.0f, 0.85f, 0.75f };
+
+    // Sets one of kScales, as the button would, and remembers it; any other factor is
+    // ignored. Hosts that let the user drag the window's size choose a factor this way.
+    void setScale (float newScale);
+
+    // The size of this editor at a factor: the inner editor scaled, and the strip.
+    juce::Point<int> sizeAt (float factor) const;
+
     juce::TextButton& getScaleButton() { return scaleButton; }
     juce::AudioProcessorEditor& getInner() { return *inner; }
 
@@ -41,6 +54,7 @@ public:
 private:
     void apply();
     void stepScale();
+    void remember();
 
     std::unique_ptr<juce::AudioProcessorEditor> inner;
     ControlButton scaleButton { nullptr, false };

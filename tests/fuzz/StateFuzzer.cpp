@@ -1,8 +1,16 @@
 // Arbitrary bytes as a saved state: the plug-in must never crash, a block it refuses must
 // change no parameter, and whatever it accepts must leave every parameter finite and in
 // its range, and save again with all twelve values.
+//
+// The same bytes then go through the CLAP plug-in's state extension, in a stream that
+// hands them over a few at a time (the sizes of the pieces taken from the bytes): it must
+// accept exactly what the processor accepts and restore the same values, and what it
+// saves through a stream of small pieces must restore to them again.
 
 #include "Processor.h"
+
+#include "ClapHost.h"
+#include "ParameterIds.h"
 
 #include <juce_events/juce_events.h>
 
@@ -25,12 +33,48 @@ struct Fixture
     Fixture()
     {
         processor.getStateInformation (defaults);
+        defaultBytes.assign (static_cast<const uint8_t*> (defaults.getData()),
+                             static_cast<const uint8_t*> (defaults.getData()) + defaults.getSize());
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     ModulationProcessor processor;
     juce::MemoryBlock defaults;
+    std::vector<uint8_t> defaultBytes;
+    const bool clapReady = clap_entry.init ("");
+    claphost::Host clap { clap_entry };
+    claphost::Host clapCopy { clap_entry };
 };
+
+std::array<float, params::count> values (const claphost::Host& host)
+{
+    std::array<float, params::count> v {};
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float> (host.value (tessclap::kParameterIds[i]));
+    return v;
+}
+
+void checkClapState (Fixture& fixture, const uint8_t* data, size_t size, bool accepted,
+                     const std::array<float, params::count>& expected)
+{
+    auto& clap = fixture.clap;
+    clap.rescans.clear();
+    fixture.clapCopy.rescans.clear();
+    if (! clap.loadState (fixture.defaultBytes, 1 << 20))
+        std::abort();
+    const auto before = values (clap);
+
+    const size_t piece = size > 0 ? 1 + data[size - 1] % 13 : 1;
+    if (clap.loadState (std::vector<uint8_t> (data, data + size), piece) != accepted)
+        std::abort(); // the CLAP path and the processor disagree on the block
+    const auto after = values (clap);
+    if (accepted ? after != expected : after != before)
+        std::abort();
+
+    const auto saved = clap.saveState (piece);
+    if (! saved || ! fixture.clapCopy.loadState (*saved, piece + 1) || values (fixture.clapCopy) != after)
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -80,5 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     if (values (processor) != after)
         std::abort();
+
+    checkClapState (*fixture, data, static_cast<size_t> (length), accepted, after);
     return 0;
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build (scripts/package.sh, lintian included),
 # extracts it as dpkg would install it, and runs the installed files: the LV2 through
-# lilv and through JUCE's hosting, the VST3 through JUCE's hosting, tess-render, and the
-# factory presets.
-# Usage: package.sh BUILD_DIR HOST_TESTS LV2_URI LV2_HOST LILV_SH
+# lilv and through JUCE's hosting, the VST3 through JUCE's hosting, the CLAP through our
+# CLAP host, tess-render, and the factory presets.
+# Usage: package.sh BUILD_DIR HOST_TESTS LV2_URI LV2_HOST LILV_SH CLAP_TESTS
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$1 host_tests=$2 uri=$3 lv2_host=$4 lilv_sh=$5
+build=$1 host_tests=$2 uri=$3 lv2_host=$4 lilv_sh=$5 clap_tests=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -20,6 +20,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 for f in usr/bin/tess-modulation usr/bin/tess-render \
          "usr/lib/lv2/Tess Modulation.lv2/manifest.ttl" "usr/lib/lv2/Tess Modulation.lv2/libTess Modulation.so" \
          "usr/lib/vst3/Tess Modulation.vst3/Contents/$(uname -m)-linux/Tess Modulation.so" \
+         "usr/lib/clap/Tess Modulation.clap" \
          usr/share/man/man1/tess-render.1.gz usr/share/man/man1/tess-modulation.1.gz \
          usr/share/applications/tess-modulation.desktop usr/share/icons/hicolor/48x48/apps/tess-modulation.png \
          usr/share/doc/tess-modulation/copyright; do
@@ -54,4 +55,6 @@ mkdir -p "$work/home"
 HOME="$work/home" TESS_HOST_VST3="$installed/usr/lib/vst3/Tess Modulation.vst3" TESS_HOST_VST3_PRESETS="$presets" \
     TESS_HOST_LV2="$installed/usr/lib/lv2/Tess Modulation.lv2" "$host_tests"
 "$lilv_sh" "$installed/usr/lib/lv2" "$uri" "$lv2_host" "$build/modes.txt"
+HOME="$work/home" TESS_CLAP_PLUGIN="$installed/usr/lib/clap/Tess Modulation.clap" "$clap_tests" --gtest_brief=1 \
+    --gtest_filter='Clap.DescribesItselfToHosts:Clap.ParametersHaveStableIdsRangesAndDefaults:Clap.StateThroughStreamsOfAFewBytes:Clap.AutomationLandsOnItsSample'
 echo "the package installs, and its plug-ins load and process audio"

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -75,6 +76,30 @@ TEST (ScaledEditor, ButtonCyclesTheFactorAndRemembersIt)
     // The next window opens at the remembered size.
     button.onClick();
     EXPECT_EQ (scaledEditor (processor, scratch.file)->getBounds(), juce::Rectangle<int> (0, 0, 663, 556));
+}
+
+TEST (ScaledEditor, HostChosenFactorIsOneOfTheThreeAndRemembered)
+{
+    Scratch scratch;
+    ModulationProcessor processor;
+    auto editor = scaledEditor (processor, scratch.file);
+
+    const std::tuple<float, const char*, int, int> factors[] { { 0.75f, "75", 585, 494 }, { 1.0f, "100", 780, 650 }, { 0.85f, "85", 663, 556 } };
+    for (const auto& [factor, text, width, height] : factors)
+    {
+        EXPECT_EQ (editor->sizeAt (factor), juce::Point<int> (width, height));
+        editor->setScale (factor);
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, width, height));
+        EXPECT_EQ (editor->getScaleButton().getButtonText(), juce::String (text) + "%");
+        EXPECT_EQ (scratch.file.loadFileAsString(), text);
+    }
+
+    for (const float other : { 0.5f, 0.8f, 2.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        editor->setScale (other);
+        EXPECT_EQ (editor->getScale(), 0.85f);
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 663, 556));
+    }
 }
 
 TEST (ScaledEditor, UnwritableFileIsIgnored)

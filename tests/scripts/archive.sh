@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# scripts/fetch-juce.sh takes its Debian archive from the machine's apt sources only.
-# Each case lays out a sources folder, points apt at it through APT_CONFIG and checks
-# the archive the script picks, or its message when there is none.
-# Usage: archive.sh PATH_TO_FETCH_JUCE_SH
+# A fetch script (scripts/fetch-juce.sh, scripts/fetch-clap.sh) takes its Debian archive
+# from the machine's apt sources only. Each case lays out a sources folder, points apt at
+# it through APT_CONFIG and checks the archive the script picks, or its message when there
+# is none.
+# Usage: archive.sh PATH_TO_FETCH_SCRIPT
 set -uo pipefail
 script=$1
 work=$(mktemp -d)

@@ -1,10 +1,14 @@
 // The plug-in under the load a host puts on it: an audio thread processing blocks with
 // parameter automation, the message thread opening, ticking, painting and closing
-// editors, and a third thread saving and restoring the state, all at once. Under the
-// thread sanitizer this finds data races; in every build it checks that the audio thread
-// never allocates or takes a lock while processing.
+// editors, and a third thread saving and restoring the state, all at once; and the same
+// through the CLAP entry, with a CLAP host's two threads. Under the thread sanitizer this
+// finds data races; in every build it checks that the audio thread never allocates or
+// takes a lock while processing.
 
 #include "AllocationCounter.h"
+#if TESS_CLAP
+ #include "LinkedClap.h"
+#endif
 #include "PluginHelpers.h"
 
 #include <gtest/gtest.h>
@@ -140,3 +144,89 @@ TEST (Threads, AudioEditorsAndStateTogether)
     EXPECT_EQ (allocationsWhileProcessing.load(), 0);
     EXPECT_EQ (locksWhileProcessing.load(), 0);
 }
+
+#if TESS_CLAP
+TEST (Threads, ClapHostsThreadsTogether)
+{
+    // A CLAP host's two threads: the audio thread processes blocks with automation and
+    // transport events inside them, while the main thread opens and closes the editor,
+    // runs the plug-in's timer (which runs JUCE's messages and tells the editor of the
+    // automation), reads values and their texts, and saves and restores the state
+    // through streams of a few bytes.
+    claphost::Host host (linkedClapEntry());
+    ASSERT_NE (host.gui, nullptr);
+    ASSERT_TRUE (host.activate (48000.0, 1, 256));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, allocationsWhileProcessing { 0 }, locksWhileProcessing { 0 };
+    std::atomic<bool> finite { true }, processed { true };
+
+    std::thread audio ([&] {
+        host.startProcessing();
+        std::vector<float> left (256), right (256);
+        claphost::EventList events;
+        claphost::RenderSettings playing;
+        playing.bpm = 132.0;
+        playing.playing = true;
+        for (int n = 0; ! stop.load() || n < 20; ++n)
+        {
+            const auto& info = params::kTable[static_cast<size_t> (n % params::count)];
+            events.clear();
+            events.addParameter (static_cast<uint32_t> (n * 37 % 256), tessclap::kParameterIds[static_cast<size_t> (n % params::count)],
+                                 info.minimum + (info.maximum - info.minimum) * ((n * 37) % 101) / 100.0);
+            const auto transport = claphost::transportAt (playing, n * 256.0 / 48000.0 * 132.0 / 60.0);
+            events.addTransport (128, transport);
+            for (int i = 0; i < 256; ++i)
+                left[static_cast<size_t> (i)] = right[static_cast<size_t> (i)] = 0.25f * std::sin (0.02f * static_cast<float> (n * 256 + i));
+            {
+                allocations::Scope scope;
+                if (host.process (left.data(), right.data(), 256, events, &transport) != CLAP_PROCESS_CONTINUE)
+                    processed = false;
+                allocationsWhileProcessing += scope.count();
+                locksWhileProcessing += scope.locks();
+            }
+            for (int i = 0; i < 256; ++i)
+                if (! std::isfinite (left[static_cast<size_t> (i)]))
+                    finite = false;
+            ++blocks;
+        }
+        host.stopProcessing();
+    });
+
+    const auto& gui = *host.gui;
+    int restores = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        if (round % 4 == 0)
+        {
+            ASSERT_TRUE (gui.create (host.plugin, CLAP_WINDOW_API_X11, false));
+        }
+        for (int tick = 0; tick < 5; ++tick)
+        {
+            host.runTimers();
+            for (const auto id : tessclap::kParameterIds)
+                EXPECT_TRUE (host.text (id, host.value (id)));
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        const auto block = host.saveState (3);
+        ASSERT_TRUE (block);
+        EXPECT_TRUE (host.loadState (*block, 5));
+        ++restores;
+        if (round % 4 == 3)
+            gui.destroy (host.plugin);
+    }
+
+    stop = true;
+    audio.join();
+    host.deactivate();
+
+    EXPECT_GT (blocks.load(), 20);
+    EXPECT_EQ (restores, 20);
+    EXPECT_EQ (host.rescans.size(), 20u);
+    EXPECT_TRUE (processed.load());
+    EXPECT_TRUE (finite.load());
+    EXPECT_EQ (allocationsWhileProcessing.load(), 0);
+    EXPECT_EQ (locksWhileProcessing.load(), 0);
+    EXPECT_EQ (host.wrongThreadCalls, 0);
+}
+#endif
