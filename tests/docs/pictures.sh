@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # The README's pictures are what scripts/docs-pictures.sh draws from this build: the
 # committed docs/editor.png and docs/editor-neon.png against fresh ones, pixel by pixel
-# (a few pixels of text edges may differ where fonts render differently).
+# (a few pixels of text edges may differ where fonts render differently). The README
+# shows both, and the command it gives for them has the script's settings.
 # Usage: pictures.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The README shows both pictures and the command that draws them, with the script's settings.
+settings=$(sed -n 's/^settings=(\(.*\))$/\1/p' "$root/scripts/docs-pictures.sh")
+[ -n "$settings" ] || { echo "FAIL: scripts/docs-pictures.sh has no settings=(...) line"; exit 1; }
+command="tess-render --snapshot docs/editor.png $settings"
+grep -qF -- "$command" "$root/README.md" || { echo "FAIL: README.md does not show the command: $command"; exit 1; }
+for name in editor.png editor-neon.png; do
+    grep -qF -- "](docs/$name)" "$root/README.md" || { echo "FAIL: README.md does not show docs/$name"; exit 1; }
+done
 "$root/scripts/docs-pictures.sh" "$1" "$work"
 /usr/bin/python3 - "$root/docs" "$work" <<'PY'
 import sys
