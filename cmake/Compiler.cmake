@@ -50,3 +50,12 @@ option(TESS_BUILD_FUZZERS "Build the libFuzzer targets (needs clang)" OFF)
 if(TESS_BUILD_FUZZERS)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Debian's usual hardening for what ships: checked string and memory functions where the
+# compiler can see the sizes (optimised builds only, where _FORTIFY_SOURCE works), and
+# relocations resolved and made read-only at load time. The sanitizer builds keep their own
+# runtime's versions of those functions.
+if(NOT APPLE AND NOT TESS_SANITIZE AND NOT TESS_BUILD_FUZZERS)
+    add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE> $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
