@@ -5,6 +5,15 @@
 //
 // Hosting changes no class that the rest of the module defines: it only adds the
 // format classes, so this unit and the shared code agree on every other definition.
+//
+// Why this way, of the three there are: hosting switched on in the shared code would put
+// a VST3 host and a second copy of lilv, serd and sord into every shipped plug-in (and
+// LV2 hosts load their own lilv into the same process); a second build of JUCE's modules
+// with hosting on, for the tests alone, would double the compile time of every build
+// configuration. This unit leans on two things inside JUCE: the names of the two format
+// sources, and callOnMessageThread, which the module's unit defines only with hosting
+// on. A JUCE version that changes either fails to compile here, loudly, rather than
+// misbehaving; the fix is then a matter of following the rename.
 
 #define JUCE_CORE_INCLUDE_NATIVE_HEADERS 1
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
