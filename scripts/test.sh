@@ -79,7 +79,7 @@ if has_stage arm64; then
     if ! has_stage release; then
         "$root/scripts/configure.sh" "$root/build"
         cmake --build "$root/build" --parallel "$jobs" --target TessModulation_LV2 TessModulation_VST3 \
-            tess_vst3_presets tess-render tess-lv2-host
+            tess_vst3_presets tess-render tess-lv2-host TessModulation_CLAP tess-clap-host
     fi
     "$root/scripts/configure.sh" --arch arm64 "$root/build-arm64"
     cmake --build "$root/build-arm64" --parallel "$jobs"

@@ -8,6 +8,8 @@
 #               native build's, byte for byte
 #   lv2         our lilv host, cross-built, runs the packaged LV2 in every mode with
 #               settings away from the defaults; the output is the native LV2's within 1e-5
+#   clap        our CLAP host, cross-built, runs the packaged CLAP plug-in through
+#               parameter changes inside blocks; the output is the native CLAP's within 1e-5
 #   render      the packaged tess-render renders the demo within 1e-5 of the native one,
 #               and draws the editor like the native one (fonts may rasterise differently)
 #   vst3        the host tests (JUCE's VST3 and LV2 hosting, cross-built) load the
@@ -34,7 +36,7 @@ native_lv2_dir=$(dirname "$native_lv2_bundle")
 native_vst3_bundle=$(built "$native" vst3_bundle)
 native_presets=$(built "$native" vst3_presets)
 native_render=$(built "$native" render)
-for f in "$native_render" "$native/tools/tess-lv2-host" "$native_lv2_bundle/manifest.ttl"; do
+for f in "$native_render" "$native/tools/tess-lv2-host" "$native/tools/tess-clap-host" "$native_lv2_bundle/manifest.ttl"; do
     [ -e "$f" ] || fail "the native build lacks $f: build $native first"
 done
 [ "$step" = package ] || [ -d "$installed" ] || fail "no extracted package: run the step 'package' first"
@@ -73,6 +75,26 @@ for name, a, b in zip(pairs[0::3], pairs[1::3], pairs[2::3]):
     print("%-10s largest difference %.3g (peak %.3f, %d samples)" % (name, worst, peak, len(x)))
     failed = failed or not worst <= tolerance or peak == 0.0
 sys.exit(1 if failed else 0)
+PY
+}
+
+# Three seconds of a stereo test signal: a chord with different notes left and right,
+# plucked twice a second, over quiet noise.
+test_signal() {
+    python3 - "$1" <<'PY'
+import math, random, struct, sys, wave
+random.seed(19)
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
+    frames = bytearray()
+    for i in range(3 * 48000):
+        t = i / 48000.0
+        pluck = math.exp(-6.0 * (t % 0.5))
+        left = pluck * (0.3 * math.sin(2 * math.pi * 220 * t) + 0.2 * math.sin(2 * math.pi * 330 * t))
+        right = pluck * (0.3 * math.sin(2 * math.pi * 277.2 * t) + 0.2 * math.sin(2 * math.pi * 440 * t))
+        noise = 0.02 * (random.random() * 2 - 1)
+        frames += struct.pack("<hh", int(32767 * (left + noise)), int(32767 * (right - noise)))
+    w.writeframes(bytes(frames))
 PY
 }
 
@@ -127,23 +149,7 @@ lv2)
     work="$check/lv2"
     rm -rf "$work"
     mkdir -p "$work"
-    # Three seconds of a stereo test signal: a chord with different notes left and right,
-    # plucked twice a second, over quiet noise.
-    python3 - "$work/in.wav" <<'PY'
-import math, random, struct, sys, wave
-random.seed(19)
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
-    frames = bytearray()
-    for i in range(3 * 48000):
-        t = i / 48000.0
-        pluck = math.exp(-6.0 * (t % 0.5))
-        left = pluck * (0.3 * math.sin(2 * math.pi * 220 * t) + 0.2 * math.sin(2 * math.pi * 330 * t))
-        right = pluck * (0.3 * math.sin(2 * math.pi * 277.2 * t) + 0.2 * math.sin(2 * math.pi * 440 * t))
-        noise = 0.02 * (random.random() * 2 - 1)
-        frames += struct.pack("<hh", int(32767 * (left + noise)), int(32767 * (right - noise)))
-    w.writeframes(bytes(frames))
-PY
+    test_signal "$work/in.wav"
     # Each mode (0 Chorus to 5 Vibrato) with every parameter it uses away from its default.
     modes=(
         "chorus mode=0 rate=1.7 depth=80 feedback=35 wave=1 stereo=80 tone=40 mix=65 out=-3"
@@ -171,6 +177,23 @@ digests = {hashlib.sha256(open("%s/%s.wav" % (sys.argv[1], n), "rb").read()).hex
 sys.exit(0 if len(digests) == len(names) else 1)
 PY
     echo "the packaged LV2 renders every mode within 1e-5 of the native LV2"
+    ;;
+
+clap)
+    work="$check/clap"
+    rm -rf "$work"
+    mkdir -p "$work"
+    test_signal "$work/in.wav"
+    native_clap=$(built "$native" clap_bundle)
+    clap="$installed/usr/lib/clap/$(basename "$native_clap")"
+    [ -f "$clap" ] || fail "the package has no CLAP plug-in"
+    # Changes on frames inside the blocks of 173: a mode switch, depth, feedback, tone.
+    changes=(--change 0:Mode=Flanger --change 0:Feedback=60 --change 20000:Depth=90 --change 50001:Mode=Phaser
+             --change 77777:Tone=-40 --change 100000:Mode=Vibrato --change 120500:Mix=80)
+    "$native/tools/tess-clap-host" --block 173 "${changes[@]}" "$native_clap" "$work/in.wav" "$work/native.wav"
+    "${emulated[@]}" "$build/tools/tess-clap-host" --block 173 "${changes[@]}" "$clap" "$work/in.wav" "$work/packaged.wav"
+    compare_wavs 1e-5 clap "$work/native.wav" "$work/packaged.wav" || fail "the packaged CLAP does not render like the native CLAP"
+    echo "the packaged CLAP renders parameter changes inside blocks within 1e-5 of the native CLAP"
     ;;
 
 render)

@@ -24,6 +24,10 @@ struct Format
     juce::String path;
 };
 
+// The format's name where a test's parameter is printed (and in the tests' names that ctest
+// lists).
+void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
+
 std::unique_ptr<juce::AudioPluginInstance> load (const Format& format, juce::AudioPluginFormat& pluginFormat)
 {
     juce::OwnedArray<juce::PluginDescription> types;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,10 @@ struct Format
     // VST3 controls in Ardour hold the normalised value (0 to 1); LV2 ports the plain one.
     bool normalised;
 };
+
+// The format's name where a test's parameter is printed (and in the tests' names that ctest
+// lists).
+void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
 
 // The values Ardour's controls should hold, by parameter name, for raw parameter values.
 std::map<std::string, double> shownValues (const Format& format, const std::array<float, params::count>& raw)
@@ -354,8 +359,11 @@ TEST (Jalv, ConsolePrintsTheDefaultsAndThenAPresetsValues)
     if (jack == 0)
     {
         ::setenv ("JACK_DEFAULT_SERVER", server.c_str(), 1);
-        std::freopen ("/dev/null", "w", stdout);
-        std::freopen ("/dev/null", "w", stderr);
+        if (const int devNull = ::open ("/dev/null", O_WRONLY); devNull >= 0)
+        {
+            ::dup2 (devNull, STDOUT_FILENO);
+            ::dup2 (devNull, STDERR_FILENO);
+        }
         ::execlp ("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256", static_cast<char*> (nullptr));
         ::_exit (127);
     }
