@@ -205,6 +205,21 @@ private:
         return position != start;
     }
 
+    // After an attribute's name: '=' and the opening quote of its value, with spaces
+    // around the '='. The quote character, or 0 when the text goes on otherwise.
+    char openValue()
+    {
+        skipSpace();
+        if (! skip ("="))
+            return 0;
+        skipSpace();
+        const char quote = peek();
+        if (quote != '"' && quote != '\'')
+            return 0;
+        ++position;
+        return quote;
+    }
+
     // A name: ASCII letters, digits and "_:.-", not starting with a digit, '-' or '.'.
     // Empty when there is none.
     std::string_view name()
@@ -295,14 +310,9 @@ private:
             const auto attributeName = name();
             if (! spaced || attributeName.empty())
                 return false;
-            skipSpace();
-            if (! skip ("="))
+            const char quote = openValue();
+            if (quote == 0)
                 return false;
-            skipSpace();
-            const char quote = peek();
-            if (quote != '"' && quote != '\'')
-                return false;
-            ++position;
 
             std::string value;
             for (;;)
@@ -350,14 +360,9 @@ private:
                 ++index;
             if (! spaced || index == kCount || (next == 0 && index != 0))
                 return false;
-            skipSpace();
-            if (! skip ("="))
+            const char quote = openValue();
+            if (quote == 0)
                 return false;
-            skipSpace();
-            const char quote = peek();
-            if (quote != '"' && quote != '\'')
-                return false;
-            ++position;
             const auto start = position;
             while (isNameCharacter (peek()))
                 ++position;

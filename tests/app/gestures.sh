@@ -10,8 +10,8 @@ app=$1
 command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 
 scratch=$(mktemp -d)
-# shellcheck source=xserver.sh
-. "$(dirname "$0")/xserver.sh"
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 trap 'stop_private_x; rm -rf "$scratch"' EXIT
 start_private_x "$scratch"
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config"
@@ -41,15 +41,7 @@ start() {
 # Quits through the window's close button, on which the application saves its state.
 quit() {
     xdotool mousemove "$close_x" "$close_y" click 1
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        echo "the application did not quit"
-        kill -KILL "$pid"
-        exit 1
-    fi
+    wait_until_gone "$pid" "the application did not quit"
 }
 
 # The saved Depth. JUCE keeps the state block in its own base-64 form, "size.digits", six

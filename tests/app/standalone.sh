@@ -11,8 +11,8 @@ app=("$@")
 
 
 scratch=$(mktemp -d)
-# shellcheck source=xserver.sh
-. "$(dirname "$0")/xserver.sh"
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 trap 'stop_private_x; rm -rf "$scratch"' EXIT
 start_private_x "$scratch"
 
@@ -35,15 +35,7 @@ if ! kill -0 "$pid" 2>/dev/null; then
 fi
 
 kill -INT "$pid"
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "the application did not quit within 10 s"
-    kill -KILL "$pid"
-    exit 1
-fi
+wait_until_gone "$pid" "the application did not quit within 10 s"
 
 wait "$pid"
 status=$?

@@ -44,25 +44,9 @@ done
 # Compares stereo WAV files (16-bit PCM or 32-bit float) pair by pair: the same length,
 # every sample within the tolerance. Prints the largest difference of each pair.
 compare_wavs() {
-    python3 - "$@" <<'PY'
-import struct, sys
-def read(path):
-    data = open(path, "rb").read()
-    assert data[:4] == b"RIFF" and data[8:12] == b"WAVE", path + " is not a WAV file"
-    pos, fmt, body = 12, None, None
-    while pos + 8 <= len(data):
-        kind, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        if kind == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", data[pos + 8:pos + 24])
-        elif kind == b"data":
-            body = data[pos + 8:pos + 8 + size]
-        pos += 8 + size + (size & 1)
-    tag, bits = fmt[0], fmt[5]
-    if tag == 1 and bits == 16:
-        return [s / 32768.0 for s in struct.unpack("<%dh" % (len(body) // 2), body)]
-    if (tag == 3 or tag == 0xFFFE) and bits == 32:
-        return list(struct.unpack("<%df" % (len(body) // 4), body))
-    raise SystemExit("unexpected WAV format in " + path)
+    PYTHONPATH="$root/tests/python" python3 - "$@" <<'PY'
+import sys
+from wavdata import read
 tolerance, pairs, failed = float(sys.argv[1]), sys.argv[2:], False
 for name, a, b in zip(pairs[0::3], pairs[1::3], pairs[2::3]):
     x, y = read(a), read(b)

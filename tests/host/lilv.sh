@@ -11,6 +11,7 @@ bundle_dir=$1
 uri=$2
 host=$3
 mapfile -t modes < "$4"
+python_dir=$(cd "$(dirname "$0")/../python" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -43,32 +44,9 @@ for mode in "${!modes[@]}"; do
     "$host" --set mode=$mode --set depth=100 "$uri" "$work/in.wav" "$work/mode$mode.wav"
 done
 
-cat > "$work/readwav.py" <<'PY'
-import struct
-def read(path):
-    """Samples of a 16-bit PCM or 32-bit float WAV file, channels interleaved."""
-    data = open(path, "rb").read()
-    assert data[:4] == b"RIFF" and data[8:12] == b"WAVE", path + " is not a WAV file"
-    pos, fmt, body = 12, None, None
-    while pos + 8 <= len(data):
-        kind, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        if kind == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", data[pos + 8:pos + 24])
-        elif kind == b"data":
-            body = data[pos + 8:pos + 8 + size]
-        pos += 8 + size + (size & 1)
-    tag, channels, bits = fmt[0], fmt[1], fmt[5]
-    assert channels == 2, path + " is not stereo"
-    if tag == 1 and bits == 16:
-        return [s / 32768.0 for s in struct.unpack("<%dh" % (len(body) // 2), body)]
-    if tag == 3 and bits == 32:
-        return list(struct.unpack("<%df" % (len(body) // 4), body))
-    raise SystemExit("unexpected WAV format in " + path)
-PY
-
-PYTHONPATH="$work" python3 - "$work/in.wav" "$work/out.wav" <<'PY'
+PYTHONPATH="$python_dir" python3 - "$work/in.wav" "$work/out.wav" <<'PY'
 import sys
-from readwav import read
+from wavdata import read
 a, b = read(sys.argv[1]), read(sys.argv[2])
 assert len(a) == len(b), "lengths differ"
 peak = max(abs(x) for x in b)
@@ -78,9 +56,9 @@ assert diff > 1e-3, "the chorus left the audio unchanged"
 print("default settings: peak %.3f, mean difference %.4f" % (peak, diff))
 PY
 
-PYTHONPATH="$work" python3 - "$work" "${#modes[@]}" <<'PY'
+PYTHONPATH="$python_dir" python3 - "$work" "${#modes[@]}" <<'PY'
 import sys
-from readwav import read
+from wavdata import read
 count = int(sys.argv[2])
 outputs = []
 for mode in range(count):

@@ -68,6 +68,24 @@ protected:
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
+    // tess-render given `--preset ARGUMENT --set bypass=Bypass` saves a preset that holds
+    // the factory preset's values, with `bypass` on.
+    void expectSavedPreset (const juce::String& argument, const presets::Preset& preset) const
+    {
+        SCOPED_TRACE (preset.name);
+        const auto saved = file ("saved.preset");
+        const auto result = run ({ "--preset", argument, "--set", "bypass=Bypass", "--save-preset", saved.getFullPathName() });
+        ASSERT_EQ (result.status, 0) << result.output;
+        juce::MemoryBlock block;
+        ASSERT_TRUE (saved.loadFileAsData (block));
+        ModulationProcessor restored;
+        restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        auto values = presets::values (preset);
+        values[params::bypass] = 1.0f;
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR (restored.rawValue (static_cast<params::Index> (i)), values[i], 1.0e-4) << params::kTable[i].id;
+    }
+
     // Writes an audio file of the given channels, each channel a function of the frame.
     juce::File writeAudio (const juce::String& name, juce::AudioFormat&& format, int bits, int channels, int frames,
                            std::function<float (int, int)> sample, double sampleRate = 48000.0) const
@@ -468,21 +486,8 @@ TEST_F (RenderTool, Vst3PresetFiles)
     const auto installed = juce::File (TESS_VST3_PRESETS_DIR).findChildFiles (juce::File::findFiles, false, "*.vstpreset");
     ASSERT_EQ (installed.size(), static_cast<int> (std::size (presets::kFactory)));
     for (const auto& preset : presets::kFactory)
-    {
-        SCOPED_TRACE (preset.name);
-        const auto saved = file ("saved.preset");
-        const auto source = juce::File (TESS_VST3_PRESETS_DIR).getChildFile (toJuceString (preset.name) + ".vstpreset");
-        const auto result = run ({ "--preset", source.getFullPathName(), "--set", "bypass=Bypass", "--save-preset", saved.getFullPathName() });
-        ASSERT_EQ (result.status, 0) << result.output;
-        juce::MemoryBlock block;
-        ASSERT_TRUE (saved.loadFileAsData (block));
-        ModulationProcessor restored;
-        restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-        auto values = presets::values (preset);
-        values[params::bypass] = 1.0f;
-        for (size_t i = 0; i < values.size(); ++i)
-            EXPECT_NEAR (restored.rawValue (static_cast<params::Index> (i)), values[i], 1.0e-4) << params::kTable[i].id;
-    }
+        expectSavedPreset (juce::File (TESS_VST3_PRESETS_DIR).getChildFile (toJuceString (preset.name) + ".vstpreset").getFullPathName(),
+                           preset);
 
     // A preset file around a component state, as hosts write them.
     juce::MemoryBlock factory;
@@ -669,21 +674,7 @@ TEST_F (RenderTool, FactoryPresetsByName)
 
     // Each name, in any letter case, gives the preset's values; `bypass` is left alone.
     for (const auto& preset : presets::kFactory)
-    {
-        const auto saved = file ("saved.preset");
-        const auto result = run ({ "--preset", toJuceString (preset.name).toLowerCase(), "--set", "bypass=Bypass", "--save-preset",
-                                   saved.getFullPathName() });
-        ASSERT_EQ (result.status, 0) << result.output;
-        juce::MemoryBlock block;
-        ASSERT_TRUE (saved.loadFileAsData (block));
-        ModulationProcessor restored;
-        restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-
-        auto values = presets::values (preset);
-        values[params::bypass] = 1.0f;
-        for (size_t i = 0; i < values.size(); ++i)
-            EXPECT_NEAR (restored.rawValue (static_cast<params::Index> (i)), values[i], 1.0e-4) << preset.name << ": " << params::kTable[i].id;
-    }
+        expectSavedPreset (toJuceString (preset.name).toLowerCase(), preset);
 }
 
 TEST_F (RenderTool, SnapshotIsTheHostWindowAtEveryScale)

@@ -1,5 +1,7 @@
-# Sourced by the tests that open windows: start_private_x starts a virtual X server of the
-# test's own and points DISPLAY at it; stop_private_x stops it and waits until it has gone.
+# Sourced by the tests of the standalone application.
+#
+# start_private_x starts a virtual X server of the test's own and points DISPLAY at it;
+# stop_private_x stops it and waits until it has gone.
 # A server of its own keeps a test away from whatever other tests did to a shared one
 # (clients left behind, a server that reset or died), and waiting for it to go means the
 # next test cannot meet its socket. Xvfb picks a free display number itself (-displayfd)
@@ -32,4 +34,18 @@ stop_private_x() {
     kill "$private_x_pid" 2>/dev/null || true
     wait "$private_x_pid" 2>/dev/null || true
     private_x_pid=
+}
+
+# Waits up to ten seconds for the process PID to end; fails the test, killing it, when it
+# does not, with MESSAGE.
+#   wait_until_gone PID MESSAGE
+wait_until_gone() {
+    local _
+    for _ in $(seq 100); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    echo "$2"
+    kill -KILL "$1"
+    exit 1
 }
