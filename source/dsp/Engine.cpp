@@ -74,6 +74,8 @@ void ModulationEngine::warmUpKernels()
     settings.sampleRate = static_cast<float> (storedSampleRate);
     settings.samplesPerMs = settings.sampleRate * 0.001f;
     settings.tanh6 = tanhOfSix();
+    // A block's own rate: the vibrato's sweep divides by it.
+    settings.twoPiVibratoRate = formulas::VibratoDelays::twoPiRate (1.0f);
     for (const auto kernel : kernels->modes)
         for (int wave = sine; wave <= ramp; ++wave)
             for (int tone = 0; tone <= 1; ++tone)
