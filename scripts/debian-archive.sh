@@ -117,3 +117,16 @@ private_apt() {
         -o Acquire::Languages=none
     )
 }
+
+# Reads the package lists of the private configuration that private_apt set up in WORK and
+# runs apt-get's COMMAND (source or download) for PACKAGE=VERSION in WORK/src; says what
+# could not be fetched from ARCHIVE, and fails, when either step fails.
+#   private_apt_get WORK ARCHIVE COMMAND PACKAGE VERSION
+private_apt_get() {
+    local work=$1 archive=$2 command=$3 package=$4 version=$5
+    if ! apt-get "${apt_opts[@]}" -qq update \
+        || ! (cd "$work/src" && apt-get "${apt_opts[@]}" -qq "$command" "$package=$version"); then
+        echo "error: could not fetch $package $version from $archive (suite trixie); set TESS_DEBIAN_ARCHIVE to a Debian archive that has it" >&2
+        return 1
+    fi
+}

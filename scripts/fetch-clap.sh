@@ -35,10 +35,7 @@ work="$here/third_party/.apt-clap"
 private_apt "$work" "deb [arch=$(dpkg --print-architecture)] $archive trixie main"
 
 echo "fetching the CLAP headers ($package $version) from $archive (trixie)"
-if ! apt-get "${apt_opts[@]}" -qq update || ! (cd "$work/src" && apt-get "${apt_opts[@]}" -qq download "$package=$version"); then
-    echo "error: could not fetch $package $version from $archive (suite trixie); set TESS_DEBIAN_ARCHIVE to a Debian archive that has it" >&2
-    exit 1
-fi
+private_apt_get "$work" "$archive" download "$package" "$version" || exit 1
 
 deb=$(find "$work/src" -maxdepth 1 -name "${package}_*.deb" | head -n 1)
 if [ -z "$deb" ] || ! dpkg-deb -x "$deb" "$work/root"; then

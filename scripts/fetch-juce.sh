@@ -50,10 +50,7 @@ work="$here/third_party/.apt"
 private_apt "$work" "deb-src $archive trixie main"
 
 echo "fetching JUCE $version source from $archive (trixie)"
-if ! apt-get "${apt_opts[@]}" -qq update || ! (cd "$work/src" && apt-get "${apt_opts[@]}" -qq source "juce=$version"); then
-    echo "error: could not fetch JUCE $version from $archive (suite trixie); set TESS_DEBIAN_ARCHIVE to a Debian archive that has it" >&2
-    exit 1
-fi
+private_apt_get "$work" "$archive" source juce "$version" || exit 1
 
 unpacked=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'juce-*' | head -n 1)
 if [ -z "$unpacked" ] || [ ! -f "$unpacked/CMakeLists.txt" ]; then
