@@ -27,7 +27,7 @@ shift 2
 peers=(calf-plugins mda-lv2 zynaddsubfx-lv2 dpf-plugins-lv2 valgrind)
 missing=()
 for p in "${peers[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     sudo_cmd=()

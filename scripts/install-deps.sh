@@ -53,7 +53,7 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null; then
         missing+=("$p")
     fi
 done
@@ -65,7 +65,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     # Debian's multiarch: the arm64 packages come from the machine's own sources once
     # dpkg knows the architecture (apt's lists then include it).
-    if [ -n "$cross_arch" ] && ! dpkg --print-foreign-architectures | grep -qx "$cross_arch"; then
+    if [ -n "$cross_arch" ] && ! dpkg --print-foreign-architectures | grep -x "$cross_arch" >/dev/null; then
         "${sudo_cmd[@]}" dpkg --add-architecture "$cross_arch"
     fi
     "${sudo_cmd[@]}" apt-get update -qq

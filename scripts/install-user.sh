@@ -87,7 +87,7 @@ case ":$PATH:" in
     *) echo "warning: $HOME/.local/bin is not on your PATH; run the programs by their full path, or add"
        echo "         export PATH=\"\$HOME/.local/bin:\$PATH\"  to ~/.profile" ;;
 esac
-if dpkg-query -W -f='${Status}' tess-modulation 2>/dev/null | grep -q 'install ok installed'; then
+if dpkg-query -W -f='${Status}' tess-modulation 2>/dev/null | grep 'install ok installed' >/dev/null; then
     echo "warning: the tess-modulation package is installed too. LV2 hosts load these per-user copies"
     echo "         and ignore the package's; VST3 hosts may list the plug-in twice. Keep one of the two."
 fi

@@ -97,7 +97,7 @@ lv2_binary=$(find "$lv2_bundle" -maxdepth 1 -name '*.so' -type f | head -n 1)
 
 # The shipped binaries must not carry JUCE's plug-in hosting, which only the tests use.
 for f in "$vst3_binary" "$lv2_binary" "$clap_bundle" "$standalone" "$render"; do
-    if "${tools_prefix}nm" -C "$f" | grep -qE 'juce::(VST3|LV2|VST|LADSPA)PluginFormat::'; then
+    if "${tools_prefix}nm" -C "$f" | grep -E 'juce::(VST3|LV2|VST|LADSPA)PluginFormat::' >/dev/null; then
         echo "error: $f contains JUCE's plug-in hosting code" >&2
         exit 1
     fi

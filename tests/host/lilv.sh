@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 
 export LV2_PATH="$bundle_dir"
 
-lv2ls | grep -qx "$uri" || { echo "lv2ls does not list $uri"; exit 1; }
+lv2ls | grep -x "$uri" >/dev/null || { echo "lv2ls does not list $uri"; exit 1; }
 info=$(lv2info "$uri")
 grep -q "Name: *Tess Modulation" <<<"$info" || { echo "lv2info does not name the plug-in"; echo "$info"; exit 1; }
 for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do

@@ -30,8 +30,8 @@ done
 # The texts that list the modes were filled in from the mode table.
 # shellcheck source=/dev/null
 . "$build/package.env"
-dpkg-deb -f "$deb" Description | grep -qF "$mode_list" || fail "the package description does not list the modes"
-zcat "$installed/usr/share/man/man1/tess-modulation.1.gz" | grep -qF "$mode_list" || fail "the man page does not list the modes"
+dpkg-deb -f "$deb" Description | grep -F "$mode_list" >/dev/null || fail "the package description does not list the modes"
+zcat "$installed/usr/share/man/man1/tess-modulation.1.gz" | grep -F "$mode_list" >/dev/null || fail "the man page does not list the modes"
 grep -qF "$mode_list_capitalised" "$installed/usr/share/applications/tess-modulation.desktop" || fail "the desktop entry does not list the modes"
 ! grep -q '@[A-Z_]*@' "$installed/usr/share/applications/tess-modulation.desktop" <(dpkg-deb -f "$deb") \
     <(zcat "$installed"/usr/share/man/man1/*.gz) || fail "a placeholder was left in the package's texts"

@@ -40,7 +40,7 @@ if [ "$before" != "$after" ]; then
     fail "the home folder differs after the uninstall:"
     diff <(echo "$before") <(echo "$after")
 fi
-"$root/scripts/uninstall.sh" | grep -q "Nothing to remove" || fail "a second uninstall does not say there is nothing to remove"
+"$root/scripts/uninstall.sh" | grep "Nothing to remove" >/dev/null || fail "a second uninstall does not say there is nothing to remove"
 
 [ "$failures" -eq 0 ] && echo "install and uninstall leave the home folder as it was"
 [ "$failures" -eq 0 ]
