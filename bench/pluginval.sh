@@ -7,12 +7,13 @@
 #
 # BUILD_DIR is this project's build folder (the plug-ins are taken from it), PLUGINVAL_SOURCE
 # a checkout of pluginval's source (github.com/Tracktion/pluginval) and PLUGINVAL_BUILD the
-# folder to build it in, outside this tree; it is built once, against third_party/juce, with
-# two jobs (its LADSPA hosting needs ladspa.h: Debian's ladspa-sdk). ROUNDS (default 20) runs are made per format, each with its own seed, printed
-# with its result; the first seed is the one that made pluginval's host crash at exit
-# before. A run fails when pluginval does not print SUCCESS or its process does not exit 0
-# (a crash at exit included). The logs go to PLUGINVAL_BUILD/logs. Exit status 1 when any
-# run failed.
+# folder to build it in, outside this tree. It is built against third_party/juce, with our
+# JUCE patches (some of which mend JUCE's hosting, which pluginval is), and built again when
+# they change; two jobs; its LADSPA hosting needs ladspa.h (Debian's ladspa-sdk). ROUNDS
+# (default 20) runs are made per format, each with its own seed, printed with its result;
+# the first seed is the one that made pluginval's host crash at exit before. A run fails
+# when pluginval does not print SUCCESS or its process does not exit 0 (a crash at exit
+# included). The logs go to PLUGINVAL_BUILD/logs. Exit status 1 when any run failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 3 ] || { sed -n '2,16p' "$0"; exit 2; }
@@ -39,10 +40,11 @@ add_subdirectory("$source_dir" pluginval)
 target_link_libraries(pluginval PRIVATE FLAC vorbisenc vorbisfile vorbis ogg)
 EOF
 binary="$pluginval_build/out/pluginval/pluginval_artefacts/Release/pluginval"
-if [ ! -x "$binary" ]; then
-    cmake -S "$pluginval_build/wrapper" -B "$pluginval_build/out" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$pluginval_build/out" --parallel 2 --target pluginval
-fi
+# Built again when third_party/juce (its patches) changed since the last build.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$pluginval_build/wrapper" -B "$pluginval_build/out" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake --build "$pluginval_build/out" --parallel 2 --target pluginval
 
 # The seeds: the one of the crash at exit, then a fixed sequence, so that a run can be
 # repeated by its seed.

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -254,6 +257,35 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHostCalls)
     }
 }
 
+// A host may save right after it has changed parameters, before another block has run
+// (pluginval's state tests do): the saved state holds the changes, and restoring it brings
+// them back. JUCE's LV2 hosting saved the values of the last block.
+TEST_P (HostedPlugin, StateSavedBeforeTheNextBlockHoldsTheHostsChanges)
+{
+    pump (*instance);
+    auto* hostBypass = instance->getBypassParameter();
+    std::vector<float> changed;
+    for (auto* p : instance->getParameters())
+    {
+        if (p == hostBypass)
+            continue;
+        p->setValue (p->getValue() < 0.5f ? 0.8f : 0.2f);
+        changed.push_back (p->getValue()); // as the parameter holds it (choices snap)
+    }
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    for (auto* p : instance->getParameters())
+        if (p != hostBypass)
+            p->setValue (0.5f);
+    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    size_t i = 0;
+    for (auto* p : instance->getParameters())
+        if (p != hostBypass)
+            EXPECT_NEAR (p->getValue(), changed[i++], 1.0e-4f) << p->getName (64);
+}
+
 // The bundles the build made, or others named in the environment (the package test
 // points these at the bundles extracted from the Debian package).
 namespace
@@ -412,6 +444,36 @@ TEST (HostedLifecycle, FiftyLoadsRunsEditorsAndUnloadsPerFormat)
             runMessageLoop (5);
         }
     }
+}
+
+// The host's message loop collects the callbacks of every file descriptor that is ready,
+// then calls them in turn. When one of them unregisters another of the same round (a
+// message that destroys the last plug-in instance takes its event handlers, registered
+// through the VST3 run loop, with it), the other must not be called: its owner may be
+// gone. pluginval's host crashed at exit that way.
+TEST (HostMessageLoop, SkipsACallbackThatAnEarlierOneOfTheSameRoundUnregistered)
+{
+    int first[2], second[2];
+    ASSERT_EQ (::pipe (first), 0);
+    ASSERT_EQ (::pipe (second), 0);
+    ASSERT_LT (first[0], second[0]); // the loop calls in the order of the descriptors
+
+    int firstCalls = 0, secondCalls = 0;
+    juce::LinuxEventLoop::registerFdCallback (second[0], [&] (int) { ++secondCalls; });
+    juce::LinuxEventLoop::registerFdCallback (first[0], [&] (int fd) {
+        ++firstCalls;
+        juce::LinuxEventLoop::unregisterFdCallback (fd);
+        juce::LinuxEventLoop::unregisterFdCallback (second[0]);
+    });
+    // Both are ready before the loop looks, so one round finds both.
+    ASSERT_EQ (::write (first[1], "x", 1), 1);
+    ASSERT_EQ (::write (second[1], "x", 1), 1);
+    runMessageLoop (50);
+
+    EXPECT_EQ (firstCalls, 1);
+    EXPECT_EQ (secondCalls, 0);
+    for (const int fd : { first[0], first[1], second[0], second[1] })
+        ::close (fd);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
