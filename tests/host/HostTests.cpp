@@ -269,8 +269,9 @@ TEST_P (HostedPlugin, StateSavedBeforeTheNextBlockHoldsTheHostsChanges)
     {
         if (p == hostBypass)
             continue;
-        p->setValue (p->getValue() < 0.5f ? 0.8f : 0.2f);
-        changed.push_back (p->getValue()); // as the parameter holds it (choices snap)
+        // The ends of the range, which every parameter holds exactly (choices included).
+        changed.push_back (p->getValue() < 0.5f ? 1.0f : 0.0f);
+        p->setValue (changed.back());
     }
     juce::MemoryBlock state;
     instance->getStateInformation (state);
