@@ -6,6 +6,7 @@
 
 #include "ClapHost.h"
 #include "Parameters.h"
+#include "Shell.h"
 #include "WavFile.h"
 
 #include <gtest/gtest.h>
@@ -87,13 +88,7 @@ float largestDifference (const std::vector<std::vector<float>>& a, const std::ve
     return largest;
 }
 
-std::string quoted (const std::string& text)
-{
-    std::string result = "'";
-    for (const char c : text)
-        result += c == '\'' ? std::string ("'\\''") : std::string (1, c);
-    return result + "'";
-}
+using testshell::quoted;
 
 struct Scratch
 {

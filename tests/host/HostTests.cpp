@@ -263,12 +263,14 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHostCalls)
 TEST_P (HostedPlugin, StateSavedBeforeTheNextBlockHoldsTheHostsChanges)
 {
     pump (*instance);
-    auto* hostBypass = instance->getBypassParameter();
-    std::vector<float> changed;
+    std::vector<juce::AudioProcessorParameter*> settable; // all but the host's bypass switch
     for (auto* p : instance->getParameters())
+        if (p != instance->getBypassParameter())
+            settable.push_back (p);
+
+    std::vector<float> changed;
+    for (auto* p : settable)
     {
-        if (p == hostBypass)
-            continue;
         // The ends of the range, which every parameter holds exactly (choices included).
         changed.push_back (p->getValue() < 0.5f ? 1.0f : 0.0f);
         p->setValue (changed.back());
@@ -276,15 +278,12 @@ TEST_P (HostedPlugin, StateSavedBeforeTheNextBlockHoldsTheHostsChanges)
     juce::MemoryBlock state;
     instance->getStateInformation (state);
 
-    for (auto* p : instance->getParameters())
-        if (p != hostBypass)
-            p->setValue (0.5f);
+    for (auto* p : settable)
+        p->setValue (0.5f);
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
-    size_t i = 0;
-    for (auto* p : instance->getParameters())
-        if (p != hostBypass)
-            EXPECT_NEAR (p->getValue(), changed[i++], 1.0e-4f) << p->getName (64);
+    for (size_t i = 0; i < settable.size(); ++i)
+        EXPECT_NEAR (settable[i]->getValue(), changed[i], 1.0e-4f) << settable[i]->getName (64);
 }
 
 // The bundles the build made, or others named in the environment (the package test

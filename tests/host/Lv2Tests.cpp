@@ -4,18 +4,19 @@
 // lv2info and our tess-lv2-host run as separate processes, with LV2_PATH set by CTest.
 
 #include "Presets.h"
+#include "Shell.h"
 #include "WavFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -26,30 +27,14 @@ namespace fs = std::filesystem;
 
 const std::string kUri = TESS_LV2_URI;
 
-std::string quoted (const std::string& text)
-{
-    std::string result = "'";
-    for (const char c : text)
-        result += c == '\'' ? std::string ("'\\''") : std::string (1, c);
-    return result + "'";
-}
+using testshell::quoted;
 
 // Runs a command line; returns its standard output, and fails the test on a non-zero exit.
 std::string run (const std::string& command)
 {
-    std::string output;
-    FILE* pipe = popen ((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-    {
-        ADD_FAILURE() << "cannot run " << command;
-        return output;
-    }
-    char chunk[4096];
-    for (size_t n; (n = std::fread (chunk, 1, sizeof (chunk), pipe)) > 0;)
-        output.append (chunk, n);
-    const int status = pclose (pipe);
-    EXPECT_EQ (status, 0) << command;
-    return output;
+    auto outcome = testshell::run (command + " 2>/dev/null");
+    EXPECT_EQ (outcome.status, 0) << command;
+    return std::move (outcome.output);
 }
 
 // tess-lv2-host on the plug-in, with options and, when given, input and output files.

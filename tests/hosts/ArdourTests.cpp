@@ -15,6 +15,7 @@
 
 #include "Presets.h"
 #include "Processor.h"
+#include "Shell.h"
 #include "WavFile.h"
 
 #include <gtest/gtest.h>
@@ -41,34 +42,13 @@ namespace fs = std::filesystem;
 
 constexpr auto kArdourLib = "/usr/lib/ardour7";
 
-std::string quoted (const std::string& text)
-{
-    std::string result = "'";
-    for (const char c : text)
-        result += c == '\'' ? std::string ("'\\''") : std::string (1, c);
-    return result + "'";
-}
-
-struct Outcome
-{
-    int status = -1;
-    std::string output; // standard output and standard error, interleaved
-};
+using testshell::Outcome; // its output: standard output and standard error, interleaved
+using testshell::quoted;
 
 // Runs a shell command with a time limit; a command still running after it is killed.
 Outcome run (const std::string& command, int seconds)
 {
-    Outcome result;
-    const auto limited = "timeout -k 5 " + std::to_string (seconds) + " " + command + " 2>&1";
-    FILE* pipe = popen (limited.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char chunk[4096];
-    for (size_t n; (n = std::fread (chunk, 1, sizeof (chunk), pipe)) > 0;)
-        result.output.append (chunk, n);
-    const int status = pclose (pipe);
-    result.status = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    return result;
+    return testshell::run ("timeout -k 5 " + std::to_string (seconds) + " " + command + " 2>&1");
 }
 
 std::vector<std::string> lines (const std::string& text)
